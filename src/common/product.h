@@ -1,0 +1,14 @@
+#pragma once
+// Product constants shared by the application and the setup program.
+
+namespace qm {
+
+inline constexpr const char* PRODUCT_NAME = "Quillmoor";
+inline constexpr const char* PRODUCT_VERSION = "1.01";
+inline constexpr const char* PRODUCT_TAGLINE = "Copy, manage and boot your disks";
+inline constexpr const char* APP_EXE_NAME = "Quillmoor.exe";
+inline constexpr const char* UNINSTALLER_NAME = "uninstall.exe";
+inline constexpr const char* UNINSTALL_KEY =
+    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmoor";
+
+}  // namespace qm

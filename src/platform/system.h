@@ -1,0 +1,40 @@
+#pragma once
+// Paths, environment and error texts of the operating system.
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+
+namespace qm {
+
+// The operating system's message for an error code, then " (os error N)", for example
+// "Access is denied. (os error 5)".
+std::string system_error_text(int code);
+// The same for the calling thread's last error (GetLastError or errno).
+std::string last_system_error_text();
+int last_system_error();
+
+// Error codes the program tests for, in the platform's own numbering.
+bool is_access_denied(int code);
+
+std::optional<std::string> get_env(const std::string& name);
+// Sets (or with no value removes) an environment variable of this process.
+void set_env(const std::string& name, const std::optional<std::string>& value);
+
+// Full path of the running executable.
+Result<std::string> current_executable_path();
+
+// The user's temporary folder as the system reports it (no trailing separator).
+std::string temp_folder();
+
+// The platform's path separator and join: a separator is inserted unless `folder` ends in one.
+char path_separator();
+std::string join_path(const std::string& folder, const std::string& name);
+// The folder part of a path ("" when there is none) and the last component.
+std::string parent_folder(const std::string& path);
+std::string file_name(const std::string& path);
+
+// Creates a folder with every missing parent; an existing folder is fine.
+Result<Done> create_folders(const std::string& path);
+
+}  // namespace qm
