@@ -16,6 +16,8 @@ function(quillmoor_embed target symbol file)
     ".incbin \"@EMBED_FILE@\"\n${symbol}_end:\n.byte 0\n${tail}")
   set(EMBED_FILE "${file}")
   configure_file("${asm}.in" "${asm}" @ONLY)
-  set_source_files_properties("${asm}" PROPERTIES LANGUAGE C OBJECT_DEPENDS "${file}")
+  # CMake passes "-x c" for a source given LANGUAGE C; the later "-x" makes gcc assemble it.
+  set_source_files_properties("${asm}" PROPERTIES LANGUAGE C OBJECT_DEPENDS "${file}"
+                              COMPILE_OPTIONS "-x;assembler-with-cpp")
   target_sources(${target} PRIVATE "${asm}")
 endfunction()

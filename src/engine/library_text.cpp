@@ -1,0 +1,80 @@
+#include "engine/library_text.h"
+
+#include <string>
+
+// Symbols made by quillmoor_embed() in CMakeLists.txt, one pair per script file.
+#define QM_EMBEDDED_SCRIPT(sym) \
+    extern "C" const unsigned char sym[]; \
+    extern "C" const unsigned char sym##_end[];
+QM_EMBEDDED_SCRIPT(qm_engine_library_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_admin_check_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_trailer_ps1)
+#undef QM_EMBEDDED_SCRIPT
+
+namespace qm {
+namespace {
+
+struct EmbeddedFile {
+    const char* name;
+    const unsigned char* begin;
+    const unsigned char* end;
+};
+
+// The order in which the files make up the library. Functions may call each other across files,
+// since a job defines them all before its body runs. Operation files go between the common
+// functions and the administrator check, which opens the protected block and must come last.
+const EmbeddedFile LIBRARY_FILES[] = {
+    {"library.ps1", qm_engine_library_ps1, qm_engine_library_ps1_end},
+    {"admin_check.ps1", qm_engine_admin_check_ps1, qm_engine_admin_check_ps1_end},
+};
+const EmbeddedFile TRAILER_FILE = {"trailer.ps1", qm_engine_trailer_ps1, qm_engine_trailer_ps1_end};
+
+// Jobs use single line feeds whatever an editor saved: drop a byte order mark and every CR, and
+// make sure the file ends with a line feed so that the next file starts on its own line.
+std::string normalised(const EmbeddedFile& file) {
+    std::string_view raw(reinterpret_cast<const char*>(file.begin),
+                         static_cast<std::size_t>(file.end - file.begin));
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    std::string text;
+    text.reserve(raw.size() + 1);
+    for (char c : raw) {
+        if (c != '\r') text += c;
+    }
+    if (text.empty() || text.back() != '\n') text += '\n';
+    return text;
+}
+
+struct Texts {
+    std::vector<std::string> files;  // same order as `scripts`
+    std::vector<EngineScript> scripts;
+    std::string library;
+    std::string trailer;
+};
+
+Texts make_texts() {
+    Texts t;
+    for (const EmbeddedFile& file : LIBRARY_FILES) t.files.push_back(normalised(file));
+    t.files.push_back(normalised(TRAILER_FILE));
+    std::size_t i = 0;
+    for (const EmbeddedFile& file : LIBRARY_FILES) {
+        t.scripts.push_back({file.name, t.files[i++]});
+    }
+    t.scripts.push_back({TRAILER_FILE.name, t.files[i]});
+    t.library.push_back('\n');
+    for (std::size_t k = 0; k + 1 < t.files.size(); ++k) t.library += t.files[k];
+    t.trailer = t.files.back();
+    return t;
+}
+
+const Texts& texts() {
+    static const Texts t = make_texts();
+    return t;
+}
+
+}  // namespace
+
+std::string_view engine_library() { return texts().library; }
+std::string_view engine_trailer() { return texts().trailer; }
+const std::vector<EngineScript>& engine_scripts() { return texts().scripts; }
+
+}  // namespace qm

@@ -1,0 +1,249 @@
+# Quillmoor engine library: shared state, the protocol printers and the helpers every operation
+# uses. A job is this library, the operation files, the administrator check, one operation body
+# and the trailer, run by Windows PowerShell 5.1 (and by pwsh in the tests).
+
+# Windows PowerShell writes redirected output in the console's OEM code page, which would garble
+# every label that is not plain ASCII. UTF-8 without a byte order mark is what the runner reads.
+try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false } catch {}
+$ErrorActionPreference = 'Stop'
+$ProgressPreference = 'SilentlyContinue'
+
+# GPT partition types.
+$ESP = '{c12a7328-f81f-11d2-ba4b-00a0c93ec93b}'
+$MSR = '{e3c9e316-0b5c-4db8-817d-f92df00215ae}'
+$BASIC = '{ebd0a0a2-b9e5-4433-87c0-68b6b72699c7}'
+$RECOVERY = '{de94bba4-06d1-4d40-a16a-bfd50179d6ac}'
+
+# (disk, partition, letter) for every drive letter Mount-Part assigned, oldest first.
+$script:TempLetters = New-Object System.Collections.ArrayList
+# SubProg maps a fraction of a step into this range of the overall percentage.
+$script:PLo = 0.0
+$script:PHi = 100.0
+# The success message; operations replace it.
+$script:Done = 'Finished.'
+
+function Say([string]$k, [string]$m) {
+    # One protocol line per report: error texts of the storage cmdlets can span several lines.
+    $m = ($m -replace '[\r\n]+', ' ').TrimEnd()
+    [Console]::Out.WriteLine($k + ' ' + $m)
+}
+
+function Step($m) { Say 'STEP' $m }
+
+function Log($m) { Say 'LOG' $m }
+
+function Ok($m) { Say 'OK' $m }
+
+function Warn($m) { Say 'WARN' $m }
+
+function Prog($p) {
+    # A [string] cast formats with the invariant culture: "12.5" on every Windows language.
+    Say 'PROGRESS' ([string][Math]::Round([double]$p, 1))
+}
+
+function SubProg($f) {
+    $f = [double]$f
+    # Written so that NaN lands on 0 as well.
+    if (-not ($f -ge 0.0)) { $f = 0.0 }
+    if ($f -gt 1.0) { $f = 1.0 }
+    Prog ($script:PLo + ($script:PHi - $script:PLo) * $f)
+}
+
+function Get-Part([int]$D, [int]$N) {
+    Get-Partition -DiskNumber $D -PartitionNumber $N
+}
+
+function Style-Of($disk) {
+    # The Storage module gives the style's name; a raw CIM object gives its number.
+    $s = "$($disk.PartitionStyle)"
+    switch ($s) {
+        '2' { 'GPT' }
+        '1' { 'MBR' }
+        '0' { 'RAW' }
+        default { $s }
+    }
+}
+
+function Run-Diskpart([string[]]$Lines) {
+    $file = Join-Path $env:TEMP ('qm-dp-' + [guid]::NewGuid().ToString('N') + '.txt')
+    Set-Content -LiteralPath $file -Value $Lines -Encoding ASCII
+    try {
+        $r = Invoke-NativeTool (Get-ToolPath 'diskpart.exe') @('/s', $file)
+    } finally {
+        Remove-Item -LiteralPath $file -Force -ErrorAction SilentlyContinue
+    }
+    $out = $r.Output
+    # diskpart does not always set its exit code when it fails; its messages tell.
+    if ($r.ExitCode -ne 0 -or $out -match '(?i)DiskPart has encountered an error|Virtual Disk Service error') {
+        $last = @($out -split '\r?\n' | Where-Object { $_.Trim() -ne '' } | Select-Object -Last 2)
+        throw ('diskpart: ' + ($last -join ' '))
+    }
+    $out
+}
+
+function Get-FreeLetter {
+    $used = @{}
+    try {
+        foreach ($v in @(Get-Volume)) { $used["$($v.DriveLetter)"] = $true }
+    } catch {}
+    foreach ($drive in [System.IO.DriveInfo]::GetDrives()) {
+        $name = "$($drive.Name)"
+        if ($name.Length -gt 0) { $used[$name.Substring(0, 1)] = $true }
+    }
+    foreach ($t in $script:TempLetters) { $used["$($t[2])"] = $true }
+    # A, B and C are never handed out; the search runs from the end of the alphabet.
+    foreach ($c in 'ZYXWVUTSRQPONMLKJIHGFED'.ToCharArray()) {
+        if (-not $used.ContainsKey("$c")) { return "$c" }
+    }
+    throw 'There is no free drive letter left on this computer.'
+}
+
+function Mount-Part([int]$D, [int]$N) {
+    $p = Get-Part $D $N
+    # A partition without a letter reports the NUL character, not an empty text.
+    $current = "$($p.DriveLetter)".Trim([char]0).Trim()
+    if ($current -ne '') { return ($current + ':') }
+    $x = Get-FreeLetter
+    try {
+        Add-PartitionAccessPath -DiskNumber $D -PartitionNumber $N -AccessPath ($x + ':\')
+    } catch {
+        [void](Run-Diskpart @("select disk $D", "select partition $N", "assign letter=$x"))
+    }
+    # The new drive takes a moment to appear; after two seconds it is used anyway.
+    for ($i = 0; $i -lt 40; $i++) {
+        if (Test-Path -LiteralPath ($x + ':\')) { break }
+        Start-Sleep -Milliseconds 50
+    }
+    [void]$script:TempLetters.Add(@($D, $N, $x))
+    $x + ':'
+}
+
+function Dismount-Temp {
+    $list = $script:TempLetters.ToArray()
+    [array]::Reverse($list)
+    foreach ($t in $list) {
+        try {
+            Remove-PartitionAccessPath -DiskNumber $t[0] -PartitionNumber $t[1] -AccessPath ("$($t[2])" + ':\')
+        } catch {
+            try {
+                [void](Run-Diskpart @("select disk $($t[0])", "select partition $($t[1])", "remove letter=$($t[2])"))
+            } catch {}
+        }
+    }
+    $script:TempLetters.Clear()
+}
+
+function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full, [bool]$LargeFrs, [int]$Unit) {
+    $p = Get-Part $D $N
+    $fv = @{ FileSystem = $Fs; Force = $true; Confirm = $false }
+    if ($Label -ne '') { $fv.NewFileSystemLabel = $Label }
+    if ($Full) { $fv.Full = $true }
+    if ($LargeFrs -and $Fs -eq 'NTFS') { $fv.UseLargeFRS = $true }
+    if ($Unit -gt 0) { $fv.AllocationUnitSize = $Unit }
+    try {
+        $p | Format-Volume @fv | Out-Null
+    } catch {
+        Warn ('Format-Volume: ' + $_.Exception.Message + ' Trying diskpart instead.')
+        # The label goes between double quotes on one line of a diskpart script: a double quote
+        # or a line break inside it would end the label and let the rest act as a command.
+        $safeLabel = $Label -replace '["\x00-\x1F\x7F]', ''
+        if ($safeLabel -ne $Label) {
+            Warn 'diskpart cannot take double quotes or control characters in a label, so they were left out.'
+        }
+        $quick = 'quick '
+        if ($Full) { $quick = '' }
+        [void](Run-Diskpart @("select disk $D", "select partition $N", ('format ' + $quick + 'fs=' + $Fs + ' label="' + $safeLabel + '"')))
+    }
+}
+
+function Used-Bytes([string]$L) {
+    $v = Get-Volume -DriveLetter $L[0]
+    [double]($v.Size - $v.SizeRemaining)
+}
+
+# ---- Native tools ---------------------------------------------------------------------------
+# Every Windows tool the engine runs (diskpart, robocopy, bcdboot, cmd) goes through these.
+# Windows PowerShell 5.1 with $ErrorActionPreference 'Stop' turns any line a native program writes
+# to a redirected standard error into a terminating error, so tools are never called with the
+# call operator: a Process object with its own pipes keeps their output away from PowerShell's
+# error handling. Standard input is closed at once, so a tool that asks a question gets no answer
+# instead of waiting forever.
+
+# The full path of a program in the Windows folder's System32, e.g. Get-ToolPath 'diskpart.exe'.
+function Get-ToolPath([string]$Name) {
+    [System.IO.Path]::Combine($env:windir, 'System32', $Name)
+}
+
+# One command line from separate arguments, by the rules Windows programs use to split it again:
+# an argument that is empty or holds a blank, a tab or a double quote goes between double
+# quotes; inside them a double quote is escaped with a backslash and backslashes are doubled only
+# where they come before a double quote.
+function Join-ToolArguments([string[]]$Arguments) {
+    $parts = New-Object System.Collections.Generic.List[string]
+    foreach ($a in $Arguments) {
+        if ($a.Length -gt 0 -and $a -notmatch '[\s"]') {
+            $parts.Add($a)
+            continue
+        }
+        $sb = New-Object System.Text.StringBuilder
+        [void]$sb.Append('"')
+        $slashes = 0
+        foreach ($c in $a.ToCharArray()) {
+            if ($c -eq [char]'\') {
+                $slashes++
+            } elseif ($c -eq [char]'"') {
+                [void]$sb.Append([char]'\', 2 * $slashes + 1).Append('"')
+                $slashes = 0
+            } else {
+                if ($slashes -gt 0) { [void]$sb.Append([char]'\', $slashes) }
+                [void]$sb.Append($c)
+                $slashes = 0
+            }
+        }
+        if ($slashes -gt 0) { [void]$sb.Append([char]'\', 2 * $slashes) }
+        [void]$sb.Append('"')
+        $parts.Add($sb.ToString())
+    }
+    $parts -join ' '
+}
+
+# Starts a tool hidden and returns a handle for Complete-NativeTool. Both output pipes are read
+# in the background from the start, so a tool filling one of them never blocks. The caller may
+# poll $handle.Process.HasExited (or WaitForExit(ms)) in between, for example to show progress.
+function Start-NativeTool([string]$Path, [string[]]$Arguments) {
+    $psi = New-Object System.Diagnostics.ProcessStartInfo
+    $psi.FileName = $Path
+    $psi.Arguments = Join-ToolArguments $Arguments
+    $psi.UseShellExecute = $false
+    $psi.CreateNoWindow = $true
+    $psi.RedirectStandardInput = $true
+    $psi.RedirectStandardOutput = $true
+    $psi.RedirectStandardError = $true
+    # Console tools write in the console's output code page, which the library set above.
+    $psi.StandardOutputEncoding = [Console]::OutputEncoding
+    $psi.StandardErrorEncoding = [Console]::OutputEncoding
+    $process = [System.Diagnostics.Process]::Start($psi)
+    $process.StandardInput.Close()
+    New-Object PSObject -Property @{
+        Process = $process
+        Out = $process.StandardOutput.ReadToEndAsync()
+        Err = $process.StandardError.ReadToEndAsync()
+    }
+}
+
+# Waits for a started tool to end. Returns ExitCode and Output: standard output followed by
+# standard error, as one text.
+function Complete-NativeTool($Tool) {
+    $Tool.Process.WaitForExit()
+    $out = $Tool.Out.GetAwaiter().GetResult()
+    $err = $Tool.Err.GetAwaiter().GetResult()
+    $code = $Tool.Process.ExitCode
+    $Tool.Process.Dispose()
+    if ($out.Length -gt 0 -and $err.Length -gt 0 -and -not $out.EndsWith("`n")) { $out += "`n" }
+    New-Object PSObject -Property @{ ExitCode = $code; Output = $out + $err }
+}
+
+# Runs a tool to its end: Start-NativeTool and Complete-NativeTool in one.
+function Invoke-NativeTool([string]$Path, [string[]]$Arguments) {
+    Complete-NativeTool (Start-NativeTool $Path $Arguments)
+}
