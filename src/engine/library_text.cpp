@@ -7,6 +7,11 @@
     extern "C" const unsigned char sym[]; \
     extern "C" const unsigned char sym##_end[];
 QM_EMBEDDED_SCRIPT(qm_engine_library_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_copy_files_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_bootable_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_disk_copy_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_partition_copy_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_boot_check_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_admin_check_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_trailer_ps1)
 #undef QM_EMBEDDED_SCRIPT
@@ -25,6 +30,11 @@ struct EmbeddedFile {
 // functions and the administrator check, which opens the protected block and must come last.
 const EmbeddedFile LIBRARY_FILES[] = {
     {"library.ps1", qm_engine_library_ps1, qm_engine_library_ps1_end},
+    {"copy_files.ps1", qm_engine_copy_files_ps1, qm_engine_copy_files_ps1_end},
+    {"bootable.ps1", qm_engine_bootable_ps1, qm_engine_bootable_ps1_end},
+    {"disk_copy.ps1", qm_engine_disk_copy_ps1, qm_engine_disk_copy_ps1_end},
+    {"partition_copy.ps1", qm_engine_partition_copy_ps1, qm_engine_partition_copy_ps1_end},
+    {"boot_check.ps1", qm_engine_boot_check_ps1, qm_engine_boot_check_ps1_end},
     {"admin_check.ps1", qm_engine_admin_check_ps1, qm_engine_admin_check_ps1_end},
 };
 const EmbeddedFile TRAILER_FILE = {"trailer.ps1", qm_engine_trailer_ps1, qm_engine_trailer_ps1_end};

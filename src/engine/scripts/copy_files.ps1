@@ -1,0 +1,64 @@
+# File copying: everything from one volume's root onto another's, with robocopy, optionally from a
+# shadow copy so that files held open by Windows are copied too.
+
+function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
+    $from = $Src + '\'
+    $shadow = $null
+    $link = $null
+    if ($Snap) {
+        try {
+            $created = Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = $Src + '\'; Context = 'ClientAccessible' }
+            if ($created.ReturnValue -ne 0) { throw ('error code ' + $created.ReturnValue) }
+            $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { $_.ID -eq $created.ShadowID } | Select-Object -First 1
+            if ($null -eq $shadow) { throw 'the snapshot could not be opened' }
+            $path = Join-Path $env:TEMP ('qm-snap-' + [guid]::NewGuid().ToString('N'))
+            [void](Invoke-NativeTool 'cmd.exe' @('/c', 'mklink', '/d', $path, ($shadow.DeviceObject + '\')))
+            if (-not (Test-Path -LiteralPath $path)) { throw 'the snapshot could not be opened' }
+            $link = $path
+            $from = $path
+            Ok "Took a snapshot of $Src so files that are in use are copied too"
+        } catch {
+            Warn "No snapshot of $Src ($($_.Exception.Message)); copying the live files."
+            if ($null -ne $shadow) {
+                try { Remove-CimInstance -InputObject $shadow } catch {}
+                $shadow = $null
+            }
+        }
+    }
+    try {
+        $need = [Math]::Max(1.0, (Used-Bytes $Src))
+        $base = Used-Bytes $Dst
+        $mode = '/COPY:DAT'
+        if ("$((Get-Volume -DriveLetter $Dst[0]).FileSystem)" -match 'NTFS|ReFS') { $mode = '/COPYALL' }
+        $log = Join-Path $LogDir ('copy-' + (Get-Date -Format 'yyyyMMdd-HHmmss') + '.log')
+        # Backup mode, links kept as links, no retries, 16 threads, no per-file lines; the
+        # system's own paging and hibernation files and its bookkeeping folders never travel.
+        $robo = @($from, ($Dst + '\'), '/E', $mode, '/DCOPY:DAT', '/B', '/SL', '/SJ', '/R:0', '/W:0',
+            '/MT:16', '/NP', '/NFL', '/NDL',
+            '/XF', 'pagefile.sys', 'hiberfil.sys', 'swapfile.sys',
+            '/XD', 'System Volume Information', '$RECYCLE.BIN',
+            ('/UNILOG+:' + $log))
+        $tool = Start-NativeTool (Get-ToolPath 'robocopy.exe') $robo
+        # Progress follows the space filled on the target, short of the end until robocopy is done.
+        while (-not $tool.Process.WaitForExit(1000)) {
+            try { SubProg (((Used-Bytes $Dst) - $base) / $need * 0.98) } catch {}
+        }
+        $code = (Complete-NativeTool $tool).ExitCode
+    } finally {
+        # The link and the shadow copy go whether robocopy ran or not.
+        if ($null -ne $link) {
+            try { [void](Invoke-NativeTool 'cmd.exe' @('/c', 'rmdir', $link)) } catch {}
+        }
+        if ($null -ne $shadow) {
+            try { Remove-CimInstance -InputObject $shadow } catch {}
+        }
+    }
+    SubProg 1
+    # robocopy's exit code is a bit map: 8 and above mean some items failed.
+    if ($code -ge 8) {
+        Warn "Some file objects could not be copied (robocopy code $code). The log file lists them."
+        Say 'LOGFILE' $log
+    } else {
+        Log "File copy finished (robocopy code $code)."
+    }
+}

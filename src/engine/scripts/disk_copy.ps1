@@ -1,0 +1,126 @@
+# The whole-disk copy: erase the target, lay out the planned partitions, format and fill each one
+# file by file, then set the system partition types, boot files and attributes.
+
+function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bootable, [bool]$Shutdown, [bool]$Snap, [bool]$Full) {
+    Step 'Preparing the target disk...'
+    $disk = Get-Disk -Number $Tgt
+    if ($disk.IsBoot -or $disk.IsSystem) { throw 'Operation not supported on a critical disk.' }
+    if ($disk.IsOffline) { Set-Disk -Number $Tgt -IsOffline $false | Out-Null }
+    if ($disk.IsReadOnly) { Set-Disk -Number $Tgt -IsReadOnly $false | Out-Null }
+    Prog 1
+
+    Step 'Erasing the target disk...'
+    if ((Style-Of $disk) -ne 'RAW') {
+        Clear-Disk -Number $Tgt -RemoveData -RemoveOEM -Confirm:$false | Out-Null
+    }
+    Ok 'Successfully cleared the target disk'
+
+    Step 'Initializing the target disk...'
+    Initialize-Disk -Number $Tgt -PartitionStyle $Style | Out-Null
+    # Initialize-Disk may add a reserved partition of its own; the plan decides what goes where.
+    Get-Partition -DiskNumber $Tgt -ErrorAction SilentlyContinue |
+        Remove-Partition -Confirm:$false -ErrorAction SilentlyContinue | Out-Null
+    Ok 'Successfully initialized the target disk'
+    Prog 3
+
+    $gpt = $Style -eq 'GPT'
+    $made = New-Object System.Collections.ArrayList
+    foreach ($e in $Plan) {
+        Step 'Creating a partition ...'
+        $np = @{ DiskNumber = $Tgt; Offset = [uint64]$e.Offset }
+        if ($e.Max) { $np.UseMaximumSize = $true } else { $np.Size = [uint64]$e.Size }
+        if ($gpt) {
+            # EFI and recovery types are set only after the copies: Windows will not give those
+            # partitions a drive letter, and the copy needs one.
+            if ($e.Role -eq 'msr') { $np.GptType = $MSR } else { $np.GptType = $BASIC }
+        } else {
+            if ("$($e.Fs)" -like 'FAT*') { $np.MbrType = 'FAT32' } else { $np.MbrType = 'IFS' }
+            if ($e.Active) { $np.IsActive = $true }
+        }
+        $p = New-Partition @np
+        Ok "Successfully created the partition $($p.PartitionNumber)"
+        [void]$made.Add(@($e, [int]$p.PartitionNumber))
+    }
+    Prog 5
+
+    # The copies share 5 to 90 percent in proportion to the bytes they carry (1 MB at least).
+    $total = 0.0
+    foreach ($e in $Plan) {
+        if ($e.Copy) { $total += [Math]::Max([double]$e.Used, 1048576.0) }
+    }
+    if ($total -le 0) { $total = 1.0 }
+    $copied = 0.0
+    foreach ($m in $made) {
+        $e = $m[0]
+        $n = $m[1]
+        if ($e.Role -eq 'msr' -or "$($e.Fs)" -eq '') { continue }
+        Step "Formatting the partition $n"
+        Format-Part $Tgt $n $e.Fs $e.Label $Full $false 0
+        Ok "Successfully formatted the partition $n"
+        if ($e.Copy) {
+            Step "Preparing to copy the partition $($e.N) ..."
+            $from = Mount-Part $Src $e.N
+            $to = Mount-Part $Tgt $n
+            $weight = [Math]::Max([double]$e.Used, 1048576.0)
+            $script:PLo = 5 + 85 * $copied / $total
+            $script:PHi = 5 + 85 * ($copied + $weight) / $total
+            Step "Copying partition $($e.N) to partition $n ..."
+            Copy-Files $from $to ($Snap -and ("$($e.Fs)" -match 'NTFS|ReFS'))
+            Ok "Successfully copied the partition $($e.N)"
+            $copied += $weight
+        }
+    }
+
+    foreach ($m in $made) {
+        $e = $m[0]
+        $n = $m[1]
+        if ($gpt) {
+            if ($e.Role -eq 'efi') { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -GptType $ESP | Out-Null }
+            elseif ($e.Role -eq 'recovery') { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -GptType $RECOVERY | Out-Null }
+        } elseif ($e.Role -eq 'recovery') {
+            Set-Partition -DiskNumber $Tgt -PartitionNumber $n -MbrType 39 | Out-Null
+        }
+    }
+    Prog 91
+
+    if ($Bootable) {
+        Step 'Updating boot settings on the target disk ...'
+        $found = 0
+        foreach ($m in $made) {
+            $e = $m[0]
+            $n = $m[1]
+            if ($e.Role -ne 'data' -or -not $e.Copy) { continue }
+            $w = Mount-Part $Tgt $n
+            if (Test-Path -LiteralPath "$w\Windows\System32\Shell32.dll") {
+                Make-Bootable $Tgt $n 'auto' $true '' $false $true
+                $found++
+            }
+        }
+        if ($found -eq 0) {
+            Warn 'No Windows installation was found on the copied partitions, so no boot files were written.'
+        }
+        Prog 96
+    }
+
+    Dismount-Temp
+    foreach ($m in $made) {
+        $e = $m[0]
+        $n = $m[1]
+        if ($e.Role -eq 'efi' -or $e.Role -eq 'recovery') {
+            try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
+        }
+        if ($e.Hidden) {
+            try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -IsHidden $true | Out-Null } catch {}
+        }
+    }
+
+    Step 'Updating system information ...'
+    try { Update-HostStorageCache | Out-Null } catch {}
+    Prog 100
+    $script:Done = "Disk $Src was copied to disk $Tgt."
+
+    if ($Shutdown) {
+        Warn 'This computer will shut down in less than 10 seconds'
+        [void](Invoke-NativeTool (Get-ToolPath 'shutdown.exe') @('/s', '/t', '10'))
+    }
+}
