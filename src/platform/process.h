@@ -75,6 +75,21 @@ Result<std::uint32_t> spawn_detached(const std::string& program,
                                      const std::vector<std::string>& args,
                                      Window window = Window::Hidden);
 
+// The same, started in `working_folder` (the current folder when empty).
+Result<std::uint32_t> spawn_detached_in(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::string& working_folder,
+                                        Window window = Window::Hidden);
+
+// A hidden detached start for programs that read their command line by rules of their own
+// (cmd.exe): on Windows the command line is the program name as given in double quotes, the
+// arguments quoted as usual, a blank and `verbatim` exactly as it is. On POSIX `verbatim` is the
+// last argument.
+Result<std::uint32_t> spawn_detached_verbatim(const std::string& program,
+                                              const std::vector<std::string>& args,
+                                              const std::string& verbatim,
+                                              const std::string& working_folder);
+
 struct ToolOutput {
     std::uint32_t exit_code = 0;
     std::string out;

@@ -2,6 +2,7 @@
 // Paths, environment and error texts of the operating system.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 
@@ -20,6 +21,10 @@ bool is_access_denied(int code);
 std::optional<std::string> get_env(const std::string& name);
 // Sets (or with no value removes) an environment variable of this process.
 void set_env(const std::string& name, const std::optional<std::string>& value);
+
+// The process's arguments, the program name first. On Windows they come from the process's own
+// command line (UTF-16, split by the C runtime's rules) rather than the ANSI argv.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 // Full path of the running executable.
 Result<std::string> current_executable_path();

@@ -95,7 +95,8 @@ struct Spawned {
     int err;
 };
 
-Result<Spawned> spawn(const std::string& program, const std::vector<std::string>& args, bool pipes) {
+Result<Spawned> spawn(const std::string& program, const std::vector<std::string>& args, bool pipes,
+                      const std::string& working_folder = "") {
     const std::optional<std::string> path = find_program(program);
     if (!path) return fail(system_error_text(ENOENT));
 
@@ -117,6 +118,7 @@ Result<Spawned> spawn(const std::string& program, const std::vector<std::string>
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
@@ -194,8 +196,24 @@ Result<ChildProcess> spawn_process(const std::string& program, const std::vector
 }
 
 Result<std::uint32_t> spawn_detached(const std::string& program,
-                                     const std::vector<std::string>& args, Window) {
-    Result<Spawned> s = spawn(program, args, false);
+                                     const std::vector<std::string>& args, Window window) {
+    return spawn_detached_in(program, args, "", window);
+}
+
+Result<std::uint32_t> spawn_detached_verbatim(const std::string& program,
+                                              const std::vector<std::string>& args,
+                                              const std::string& verbatim,
+                                              const std::string& working_folder) {
+    // There is no command line to append to here: the text arrives as the last argument.
+    std::vector<std::string> all = args;
+    all.push_back(verbatim);
+    return spawn_detached_in(program, all, working_folder, Window::Hidden);
+}
+
+Result<std::uint32_t> spawn_detached_in(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::string& working_folder, Window) {
+    Result<Spawned> s = spawn(program, args, false, working_folder);
     if (!s) return fail(s.error());
     // Reap it in the background so that it leaves no zombie behind.
     const pid_t pid = s->pid;

@@ -35,6 +35,10 @@ void set_env(const std::string& name, const std::optional<std::string>& value) {
     else ::unsetenv(name.c_str());
 }
 
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 Result<std::string> current_executable_path() {
     std::vector<char> buffer(4096);
     while (true) {

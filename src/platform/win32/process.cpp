@@ -111,8 +111,14 @@ struct Started {
     HANDLE err;
 };
 
+// How the command line is made and where the child starts; the defaults are the usual ones.
+struct StartShape {
+    std::optional<std::string> verbatim;  // appended as it is, after the quoted arguments
+    std::string working_folder;           // empty: ours
+};
+
 Result<Started> create(const std::string& program, const std::vector<std::string>& args,
-                       Window window, bool pipes) {
+                       Window window, bool pipes, const StartShape& shape = {}) {
     const std::optional<std::string> path = find_program(program);
     if (!path) return fail(system_error_text(ERROR_FILE_NOT_FOUND));
 
@@ -153,13 +159,23 @@ Result<Started> create(const std::string& program, const std::vector<std::string
     si.StartupInfo.hStdError = inherited[2];
     si.lpAttributeList = attrs;
 
-    std::wstring command_line = widen(build_command_line(*path, args));
+    std::string line;
+    if (shape.verbatim) {
+        line = "\"" + program + "\"";
+        for (const std::string& a : args) line += " " + quote_windows_argument(a);
+        line += " " + *shape.verbatim;
+    } else {
+        line = build_command_line(*path, args);
+    }
+    std::wstring command_line = widen(line);
+    const std::wstring folder = widen(shape.working_folder);
     const std::wstring application = widen(*path);
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
     if (window == Window::Hidden) flags |= CREATE_NO_WINDOW;
     PROCESS_INFORMATION pi{};
     const BOOL ok = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                   flags, nullptr, nullptr, &si.StartupInfo, &pi);
+                                   flags, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                                   &si.StartupInfo, &pi);
     const DWORD error = GetLastError();
     DeleteProcThreadAttributeList(attrs);
     if (!ok) return fail(system_error_text(static_cast<int>(error)));
@@ -218,7 +234,24 @@ Result<ChildProcess> spawn_process(const std::string& program, const std::vector
 
 Result<std::uint32_t> spawn_detached(const std::string& program,
                                      const std::vector<std::string>& args, Window window) {
-    Result<Started> s = create(program, args, window, false);
+    return spawn_detached_in(program, args, "", window);
+}
+
+Result<std::uint32_t> spawn_detached_in(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::string& working_folder, Window window) {
+    Result<Started> s = create(program, args, window, false, StartShape{{}, working_folder});
+    if (!s) return fail(s.error());
+    CloseHandle(s->process);
+    return static_cast<std::uint32_t>(s->pid);
+}
+
+Result<std::uint32_t> spawn_detached_verbatim(const std::string& program,
+                                              const std::vector<std::string>& args,
+                                              const std::string& verbatim,
+                                              const std::string& working_folder) {
+    Result<Started> s =
+        create(program, args, Window::Hidden, false, StartShape{verbatim, working_folder});
     if (!s) return fail(s.error());
     CloseHandle(s->process);
     return static_cast<std::uint32_t>(s->pid);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/windows_args.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
 
@@ -44,6 +45,10 @@ void set_env(const std::string& name, const std::optional<std::string>& value) {
     const std::wstring wname = widen(name);
     if (value) SetEnvironmentVariableW(wname.c_str(), widen(*value).c_str());
     else SetEnvironmentVariableW(wname.c_str(), nullptr);
+}
+
+std::vector<std::string> command_line_arguments(int, char**) {
+    return split_command_line(narrow(GetCommandLineW()));
 }
 
 Result<std::string> current_executable_path() {

@@ -1,0 +1,83 @@
+#include "install.h"
+
+#include <vector>
+
+#include "common/product.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "registration.h"
+#include "setup_folders.h"
+
+namespace qm::setup {
+
+namespace {
+
+std::vector<std::string> components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        const bool separator = c == '/' || (path_separator() == '\\' && c == '\\');
+        if (separator) {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+std::string default_install_folder() {
+    return default_install_folder_from(get_env("LOCALAPPDATA"));
+}
+
+bool same_path(const std::string& a, const std::string& b) {
+    const bool a_rooted = !a.empty() && (a[0] == '/' || a[0] == path_separator());
+    const bool b_rooted = !b.empty() && (b[0] == '/' || b[0] == path_separator());
+    return a_rooted == b_rooted && components(a) == components(b);
+}
+
+Result<std::string> install(const std::string& folder, bool start_menu, bool desktop,
+                            AppImage app_image) {
+    if (Result<Done> made = create_folders(folder); !made) {
+        return fail("The folder " + folder + " could not be created: " + made.error());
+    }
+
+    const std::string app_path = join_path(folder, APP_EXE_NAME);
+    if (const int error = write_whole_file(app_path, app_image.data(), app_image.size())) {
+        // Access denied on our own file is the only sign we get of a running application.
+        if (is_access_denied(error)) {
+            return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
+        }
+        return fail(std::string(PRODUCT_NAME) + " could not be written to " + folder + ": " +
+                    system_error_text(error));
+    }
+
+    Result<std::string> self = current_executable_path();
+    if (!self) return fail(self.error());
+
+    const std::string uninstaller_path = join_path(folder, UNINSTALLER_NAME);
+    // The installed uninstaller installing into its own folder cannot copy itself onto itself.
+    if (!same_path(uninstaller_path, *self)) {
+        if (const int error = copy_file(*self, uninstaller_path)) {
+            return fail("The uninstaller could not be written: " + system_error_text(error));
+        }
+    }
+
+    if (start_menu || desktop) {
+        if (Result<Done> made = create_shortcuts(app_path, folder, start_menu, desktop); !made) {
+            return fail("The shortcuts could not be created: " + made.error());
+        }
+    }
+
+    if (!register_installed_app(folder, app_path, uninstaller_path, app_image.size())) {
+        return fail(std::string(PRODUCT_NAME) +
+                    " was copied, but it could not be added to Installed apps.");
+    }
+    return app_path;
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,63 @@
+#include "uninstall.h"
+
+#include "common/product.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system.h"
+#include "setup_tools.h"
+
+namespace qm::setup {
+
+namespace {
+
+// Percent expansion runs before cmd looks at quotes, so quoting cannot protect a %. "%cd:~,%" is
+// an empty slice of the always-defined CD variable: "%%cd:~,%" leaves exactly one literal % and
+// keeps it from pairing with a later one into a variable reference.
+std::string for_cmd(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '%') out += "%%cd:~,%";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<std::string> uninstall_command_text(const std::string& folder) {
+    for (const char c : folder) {
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20) {
+            return fail("The folder " + folder +
+                        " cannot be removed: its name holds characters that cmd.exe cannot be "
+                        "given safely.");
+        }
+    }
+    const std::string f = for_cmd(folder);
+    return "\"ping -n 3 127.0.0.1 >nul & del /f /q \"" + f + path_separator() + UNINSTALLER_NAME +
+           "\" & rmdir \"" + f + "\"\"";
+}
+
+Result<Done> uninstall(const std::string& folder) {
+    // Checked first, so that a folder that cannot be handed to cmd.exe leaves everything in place.
+    Result<std::string> command = uninstall_command_text(folder);
+    if (!command) return fail(command.error());
+
+    const std::string app_path = join_path(folder, APP_EXE_NAME);
+    if (path_exists(app_path) && delete_file(app_path) != 0) {
+        return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
+    }
+
+    // Both results are ignored: a missing shortcut, PowerShell or key is nothing to report.
+    run_powershell(
+        "foreach ($f in @([Environment]::GetFolderPath('Programs'), "
+        "[Environment]::GetFolderPath('Desktop'))) { Remove-Item -LiteralPath (Join-Path $f "
+        "'Quillmoor.lnk') -ErrorAction SilentlyContinue }");
+    run_reg({"delete", UNINSTALL_KEY, "/f"});
+
+    // A running program cannot delete itself: cmd.exe does it once we have ended. It starts in the
+    // temporary folder so that it does not hold the install folder open.
+    spawn_detached_verbatim("cmd.exe", {"/c"}, *command, temp_folder());
+    return Done{};
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,19 @@
+#pragma once
+// Removes what an install made: the application, the shortcuts, the installed-apps entry, and at
+// last, through a hidden cmd.exe that waits for this process to end, the uninstaller and the folder.
+#include <string>
+
+#include "common/result.h"
+
+namespace qm::setup {
+
+// The text cmd.exe runs after "/c": a two-second pause, then the uninstaller's delete and the
+// folder's removal. The folder sits inside double quotes, where cmd takes & | < > ( ) ^ as plain
+// characters; % is written so that no variable can expand. A folder text holding a double quote
+// or a control character would end the quoting or the command, so it is refused.
+Result<std::string> uninstall_command_text(const std::string& folder);
+
+// Returns once the delayed delete has been started (or could not be).
+Result<Done> uninstall(const std::string& folder);
+
+}  // namespace qm::setup

@@ -1,0 +1,28 @@
+#pragma once
+// Whole-file operations. Each returns 0 on success or the operating system's error code, so that
+// callers can tell access denied (is_access_denied) from other failures and word their message.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qm {
+
+// True when the path's file-system information can be read (it exists, file or folder).
+bool path_exists(const std::string& path);
+
+std::optional<std::uint64_t> file_size(const std::string& path);
+
+// Creates or truncates the file and writes every byte straight from `data`. Readers, writers and
+// deleters may share the file while it is open. A write that makes no progress is a failure.
+int write_whole_file(const std::string& path, const void* data, std::size_t size);
+
+// Copies a file over `to` (replaced when it exists) the way the system copies files.
+int copy_file(const std::string& from, const std::string& to);
+
+// Deletes a file. On Windows a plain delete refused with access denied is followed by opening the
+// file for deletion and marking it with POSIX semantics and ignore-read-only, so a read-only file
+// goes too while a file that is in use still refuses.
+int delete_file(const std::string& path);
+
+}  // namespace qm

@@ -1,0 +1,74 @@
+#include <windows.h>
+
+#include "platform/files.h"
+#include "platform/win32/wide.h"
+
+namespace qm {
+
+bool path_exists(const std::string& path) {
+    return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::uint64_t> file_size(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+int write_whole_file(const std::string& path, const void* data, std::size_t size) {
+    const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    int error = 0;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr)) {
+            error = static_cast<int>(GetLastError());
+            break;
+        }
+        if (written == 0) {
+            error = ERROR_WRITE_FAULT;
+            break;
+        }
+        p += written;
+        size -= written;
+    }
+    if (!CloseHandle(h) && error == 0) error = static_cast<int>(GetLastError());
+    return error;
+}
+
+int copy_file(const std::string& from, const std::string& to) {
+    if (CopyFileW(widen(from).c_str(), widen(to).c_str(), FALSE)) return 0;
+    return static_cast<int>(GetLastError());
+}
+
+int delete_file(const std::string& path) {
+    const std::wstring wpath = widen(path);
+    if (DeleteFileW(wpath.c_str())) return 0;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED) return static_cast<int>(error);
+    // A read-only file refuses the plain delete; marking it for deletion with these flags removes
+    // it all the same. A program that is running still refuses.
+    const HANDLE h = CreateFileW(wpath.c_str(), DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    FILE_DISPOSITION_INFO_EX info{};
+    info.Flags = 0x13;  // delete, POSIX semantics, ignore the read-only attribute
+    // FileDispositionInfoEx (21); the headers only name it for newer _WIN32_WINNT values.
+    const auto disposition_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    int result = 0;
+    if (!SetFileInformationByHandle(h, disposition_ex, &info, sizeof info)) {
+        result = static_cast<int>(GetLastError());
+    }
+    CloseHandle(h);
+    return result;
+}
+
+}  // namespace qm
