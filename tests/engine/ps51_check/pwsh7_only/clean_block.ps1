@@ -1,0 +1,1 @@
+function f { process { 1 } clean { 2 } }

@@ -1,0 +1,1 @@
+Set-Content -Path x -Value 1 -Encoding utf8NoBOM

@@ -1,0 +1,1 @@
+$x | ConvertTo-Json -EscapeHandling EscapeNonAscii
