@@ -1,0 +1,143 @@
+// list_disks run for real: the embedded inventory script goes through the script runner into
+// pwsh (the stand-in powershell.exe) and reads a simulated machine's disks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backend/inventory/list_disks.h"
+#include "model/model.h"
+#include "platform/process.h"
+#include "platform/system.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SIM_DIR = QUILLMOOR_SIM_DIR;
+
+// A fresh machine folder made from the default machine, changed by a jq filter (for example
+// '.admin = false'), and the environment pointed at it, the way sim/env.sh does for a shell.
+class InventoryOnMachine : public ::testing::Test {
+protected:
+    void use_machine(const std::string& jq_filter) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path root = fs::path(MACHINES_DIR) / info->name();
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const std::string description = (root / "description.json").string();
+        const std::string machine = (root / "machine").string();
+
+        Result<ToolOutput> made = start_hidden_tool(
+            "bash", {"-c", "jq \"$1\" \"$2\" > \"$3\" && \"$4\" \"$3\" \"$5\"", "make-machine",
+                     jq_filter, SIM_DIR + "/machines/default.json", description,
+                     SIM_DIR + "/new-machine", machine});
+        ASSERT_TRUE(made.ok()) << made.error();
+        ASSERT_EQ(made->exit_code, 0u) << made->out << made->err;
+
+        set_env("QUILLMOOR_SIM_MACHINE", machine);
+        set_env("QUILLMOOR_PWSH", std::string(QUILLMOOR_PWSH));
+        const std::string path = get_env("PATH").value_or("/usr/bin:/bin");
+        if (path.rfind(SIM_DIR + "/bin:", 0) != 0) set_env("PATH", SIM_DIR + "/bin:" + path);
+    }
+
+    Inventory list() {
+        Result<Inventory> inventory = list_disks();
+        EXPECT_TRUE(inventory.ok()) << inventory.error();
+        return inventory.ok() ? *inventory : Inventory{};
+    }
+};
+
+std::vector<std::uint32_t> disk_numbers(const Inventory& inventory) {
+    std::vector<std::uint32_t> numbers;
+    for (const Disk& disk : inventory.disks) numbers.push_back(disk.number);
+    return numbers;
+}
+
+TEST_F(InventoryOnMachine, DefaultMachineReadsIntoTheModel) {
+    use_machine(".");
+    const Inventory inventory = list();
+
+    EXPECT_EQ(disk_numbers(inventory), (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(inventory.admin);
+    EXPECT_EQ(inventory.system_drive, "C:");
+
+    for (const Disk& disk : inventory.disks) {
+        EXPECT_TRUE(std::is_sorted(disk.partitions.begin(), disk.partitions.end(),
+                                   [](const Partition& a, const Partition& b) {
+                                       return a.offset < b.offset;
+                                   }))
+            << "disk " << disk.number;
+        for (const Partition& p : disk.partitions) EXPECT_EQ(p.disk, disk.number);
+    }
+
+    // The system disk: GPT on NVMe (style and bus arrive as names), holding Windows.
+    const Disk* system = find_disk(inventory, 0);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->style, "GPT");
+    EXPECT_EQ(system->bus, "NVMe");
+    EXPECT_TRUE(is_windows_disk(*system));
+    std::vector<PartitionRole> roles;
+    for (const Partition& p : system->partitions) roles.push_back(role_of(p));
+    EXPECT_EQ(roles, (std::vector<PartitionRole>{PartitionRole::EfiSystem,
+                                                 PartitionRole::MicrosoftReserved,
+                                                 PartitionRole::Data, PartitionRole::Recovery}));
+
+    // Windows is found under C: and nowhere else; partitions without a letter have none.
+    int with_windows = 0;
+    for (const Disk& disk : inventory.disks) {
+        for (const Partition& p : disk.partitions) {
+            if (p.has_windows) {
+                ++with_windows;
+                EXPECT_EQ(p.letter, 'C');
+                EXPECT_EQ(display_name(p), "C: Windows");
+                EXPECT_EQ(p.file_system, "NTFS");
+                EXPECT_GT(used_bytes(p), 0u);
+                EXPECT_TRUE(std::find(p.access_paths.begin(), p.access_paths.end(), "C:\\") !=
+                            p.access_paths.end());
+            }
+        }
+    }
+    EXPECT_EQ(with_windows, 1);
+    const Partition& efi = system->partitions.front();
+    EXPECT_FALSE(efi.letter.has_value());
+    EXPECT_EQ(display_name(efi), "EFI system");
+
+    // The USB stick is MBR; the new disk is not initialised; the card reader has no media.
+    const Disk* stick = find_disk(inventory, 2);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(stick->style, "MBR");
+    EXPECT_EQ(stick->bus, "USB");
+    ASSERT_EQ(stick->partitions.size(), 1u);
+    EXPECT_EQ(stick->partitions[0].letter, 'E');
+    const Disk* raw = find_disk(inventory, 3);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(style_label(*raw), "Not initialized");
+    EXPECT_TRUE(raw->partitions.empty());
+    const Disk* reader = find_disk(inventory, 4);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->size, 0u);
+}
+
+TEST_F(InventoryOnMachine, ListingWorksWithoutAdministratorRightsAndSaysSo) {
+    use_machine(".admin = false");
+    const Inventory inventory = list();
+    EXPECT_FALSE(inventory.admin);
+    EXPECT_EQ(disk_numbers(inventory), (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(InventoryOnMachine, NonAsciiLabelsArriveIntact) {
+    // "Données" and a right single quote: the script's output is UTF-8 and read as UTF-8.
+    use_machine(".disks[1].partitions[1].volume.FileSystemLabel = \"Donn\\u00e9es \\u2019n\\u2019 \\u00c5r\"");
+    const Inventory inventory = list();
+    const Partition* data = find_partition(inventory, 1, 2);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->label, "Donn\xC3\xA9" "es \xE2\x80\x99n\xE2\x80\x99 \xC3\x85r");
+    EXPECT_EQ(display_name(*data), "D: Donn\xC3\xA9" "es \xE2\x80\x99n\xE2\x80\x99 \xC3\x85r");
+}
+
+}  // namespace
+}  // namespace qm
