@@ -1,0 +1,66 @@
+# Loaded by pwsh before the program's script is parsed (sim/bin/powershell.exe points the profile
+# folder here), so that the type names the script uses already resolve to the stand-ins. Kept small:
+# every powershell.exe start pays for it. The Storage stand-in loads on first use.
+if (-not $env:QUILLMOOR_SIM_MACHINE) { return }
+
+# Windows PowerShell 5.1 writes plain text and the long error view.
+$PSStyle.OutputRendering = 'PlainText'
+$ErrorView = 'NormalView'
+
+# host/Shims.cs, compiled once per version of the source into a cache. Named after its size and
+# time stamp: hashing would load the crypto libraries, which costs more than the rest of start-up.
+& {
+    $sim = $env:QUILLMOOR_SIM_DIR
+    $src = [System.IO.Path]::Combine($sim, 'host', 'Shims.cs')
+    $fi = [System.IO.FileInfo]::new($src)
+    $name = 'shims-{0:x}-{1:x}-{2}.dll' -f $fi.Length, $fi.LastWriteTimeUtc.Ticks, $PSVersionTable.PSVersion
+    $caches = @($env:QUILLMOOR_SIM_CACHE, [System.IO.Path]::Combine($sim, '.cache'),
+                [System.IO.Path]::Combine([System.IO.Path]::GetTempPath(), 'quillmoor-sim-cache')) | Where-Object { $_ }
+    $dll = $null
+    foreach ($c in $caches) {
+        $candidate = [System.IO.Path]::Combine($c, $name)
+        if ([System.IO.File]::Exists($candidate)) { $dll = $candidate; break }
+    }
+    if (-not $dll) {
+        foreach ($c in $caches) {
+            try {
+                [void][System.IO.Directory]::CreateDirectory($c)
+                $tmp = [System.IO.Path]::Combine($c, "shims-build-$PID-$([guid]::NewGuid().ToString('N')).dll")
+                Add-Type -TypeDefinition ([System.IO.File]::ReadAllText($src)) -OutputAssembly $tmp -OutputType Library
+                $dll = [System.IO.Path]::Combine($c, $name)
+                [System.IO.File]::Move($tmp, $dll, $true)
+                break
+            } catch {
+                $dll = $null
+            }
+        }
+    }
+    if (-not $dll) { throw "The stand-in host could not compile $src." }
+    [void][System.Reflection.Assembly]::LoadFrom($dll)
+}
+[QuillmoorSim.Machine]::Initialize($ExecutionContext.SessionState)
+$ExecutionContext.InvokeCommand.PreCommandLookupAction = {
+    [QuillmoorSim.Machine]::SyncIfChanged($ExecutionContext.SessionState)
+}
+
+# New-Object -ComObject gets the stand-in COM objects; everything else goes to the real cmdlet.
+function global:New-Object {
+    [CmdletBinding(DefaultParameterSetName = 'Net')]
+    param(
+        [Parameter(ParameterSetName = 'Net', Mandatory, Position = 0)] [string] $TypeName,
+        [Parameter(ParameterSetName = 'Net', Position = 1)] [Alias('Args')] [object[]] $ArgumentList,
+        [Parameter(ParameterSetName = 'Com', Mandatory)] [string] $ComObject,
+        [Parameter(ParameterSetName = 'Com')] [switch] $Strict,
+        [System.Collections.IDictionary] $Property
+    )
+    if ($PSCmdlet.ParameterSetName -eq 'Net') {
+        return Microsoft.PowerShell.Utility\New-Object @PSBoundParameters
+    }
+    $o = Storage\New-SimComObject $ComObject
+    if ($null -eq $o) {
+        $ex = [System.Runtime.InteropServices.COMException]::new('Retrieving the COM class factory for component with CLSID {00000000-0000-0000-0000-000000000000} failed due to the following error: 80040154 Class not registered (Exception from HRESULT: 0x80040154 (REGDB_E_CLASSNOTREG)).')
+        $PSCmdlet.ThrowTerminatingError([System.Management.Automation.ErrorRecord]::new($ex, 'NoCOMClassIdentified,Microsoft.PowerShell.Commands.NewObjectCommand', 'ResourceUnavailable', $ComObject))
+    }
+    if ($Property) { foreach ($k in $Property.Keys) { $o.$k = $Property[$k] } }
+    $o
+}
