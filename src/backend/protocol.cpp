@@ -1,0 +1,142 @@
+#include "backend/protocol.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/text.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+}  // namespace
+
+void LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
+    while (!bytes.empty()) {
+        const std::size_t nl = bytes.find('\n');
+        if (nl == std::string_view::npos) {
+            pending_.append(bytes);
+            return;
+        }
+        pending_.append(bytes.substr(0, nl));
+        if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
+        lines.push_back(std::move(pending_));
+        pending_.clear();
+        bytes.remove_prefix(nl + 1);
+    }
+}
+
+std::optional<std::string> LineSplitter::finish() {
+    if (pending_.empty()) return std::nullopt;
+    std::string last = std::move(pending_);
+    pending_.clear();
+    return last;
+}
+
+std::string clean_output_line(std::string_view raw_line) {
+    const std::string decoded = decode_utf8_lossy(raw_line);
+    return std::string(trim_unicode_space_end(decoded));
+}
+
+std::optional<float> parse_progress(std::string_view text) {
+    // A decimal number with an optional sign; "inf" and "nan" are numbers too.
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '-') return std::nullopt;
+    }
+    if (digits.empty()) return std::nullopt;
+    float value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+    if (ptr != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond float's range. After clamping only a huge positive number counts (as 1); a huge
+        // negative or a tiny one is 0.
+        const bool negative = digits.front() == '-';
+        const std::size_t e = digits.find_first_of("eE");
+        const bool negative_exponent = e != std::string_view::npos && e + 1 < digits.size() &&
+                                       digits[e + 1] == '-';
+        const std::size_t first = negative ? 1 : 0;
+        const std::size_t stop = digits.find_first_of(".eE", first);
+        const std::string_view whole =
+            digits.substr(first, stop == std::string_view::npos ? stop : stop - first);
+        const bool tiny = negative_exponent || whole.find_first_not_of('0') == std::string_view::npos;
+        return (!negative && !tiny) ? 1.0f : 0.0f;
+    }
+    if (ec != std::errc()) return std::nullopt;
+    const float fraction = value / 100.0f;
+    if (std::isnan(fraction) || fraction < 0.0f) return 0.0f;
+    if (fraction > 1.0f) return 1.0f;
+    return fraction;
+}
+
+void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>& events) {
+    const std::size_t blank = line.find(' ');
+    const std::string_view keyword = line.substr(0, blank);
+    const std::string text(blank == std::string_view::npos
+                               ? std::string_view()
+                               : trim_unicode_space(line.substr(blank + 1)));
+    if (keyword == "STEP") {
+        events.push_back(LogLine{EntryKind::Info, text});
+        events.push_back(StepChanged{text});
+    } else if (keyword == "LOG") {
+        events.push_back(LogLine{EntryKind::Info, text});
+    } else if (keyword == "OK") {
+        events.push_back(LogLine{EntryKind::Success, text});
+    } else if (keyword == "WARN") {
+        events.push_back(LogLine{EntryKind::Warning, text});
+    } else if (keyword == "ERROR") {
+        events.push_back(LogLine{EntryKind::Error, text});
+        final_ = FinalMessage{false, text};
+    } else if (keyword == "DONE") {
+        if (!final_) final_ = FinalMessage{true, text};
+    } else if (keyword == "PROGRESS") {
+        if (const std::optional<float> fraction = parse_progress(text)) {
+            events.push_back(ProgressChanged{*fraction});
+        }
+    } else if (keyword == "LOGFILE") {
+        events.push_back(LogFileReported{text});
+    } else {
+        events.push_back(LogLine{EntryKind::Info, std::string(line)});
+    }
+}
+
+Finished finished_event(const std::optional<FinalMessage>& final_message,
+                        const Result<std::uint32_t>& exit_code) {
+    if (final_message) return Finished{final_message->success, final_message->text};
+    if (!exit_code) return Finished{false, exit_code.error()};
+    if (*exit_code == 0) return Finished{true, "Finished."};
+    // A job that fails always prints "ERROR", so a silent non-zero end means it was ended from
+    // outside, normally by Cancel.
+    return Finished{false, "The operation was cancelled."};
+}
+
+void JobOutputParser::feed(std::string_view bytes, std::vector<RunnerEvent>& events) {
+    lines_.clear();
+    splitter_.feed(bytes, lines_);
+    for (const std::string& line : lines_) handle(line, events);
+}
+
+void JobOutputParser::finish(std::vector<RunnerEvent>& events) {
+    if (std::optional<std::string> last = splitter_.finish()) handle(*last, events);
+}
+
+void JobOutputParser::handle(std::string_view raw_line, std::vector<RunnerEvent>& events) {
+    if (at_start_) {
+        at_start_ = false;
+        if (starts_with(raw_line, UTF8_BOM)) raw_line.remove_prefix(UTF8_BOM.size());
+    }
+    const std::string line = clean_output_line(raw_line);
+    if (!line.empty()) parser_.parse_line(line, events);
+}
+
+std::optional<RunnerEvent> stderr_line_event(std::string_view raw_line) {
+    const std::string decoded = decode_utf8_lossy(raw_line);
+    const std::string_view line = trim_unicode_space(decoded);
+    if (line.empty()) return std::nullopt;
+    return LogLine{EntryKind::Warning, std::string(line)};
+}
+
+}  // namespace qm

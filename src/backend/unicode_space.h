@@ -1,0 +1,11 @@
+#pragma once
+// Unicode white space (the White_Space property: ASCII blanks and controls, U+0085, U+00A0,
+// U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) around UTF-8 text.
+#include <string_view>
+
+namespace qm {
+
+std::string_view trim_unicode_space(std::string_view text);
+std::string_view trim_unicode_space_end(std::string_view text);
+
+}  // namespace qm
