@@ -1,0 +1,14 @@
+#pragma once
+// Asks Windows how far a partition can shrink or grow. Runs a short PowerShell process and waits
+// for it, so the resize dialog calls it on a worker thread and hands the answer over a channel.
+#include <cstdint>
+
+#include "engine/size_query.h"
+
+namespace qm {
+
+// The smallest and largest size in bytes, or the error text to show after "The partition could
+// not be resized: ". Never throws.
+Result<SupportedSize> query_supported_size(std::uint32_t disk, std::uint32_t partition);
+
+}  // namespace qm
