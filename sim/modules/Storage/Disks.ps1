@@ -6,7 +6,7 @@ function Select-SimDisks($s, $Number, $UniqueId, $FriendlyName, $SerialNumber, $
         return @((Find-SimPartitionFromObject $s $InputObject).Disk)
     }
     $all = @($s.disks | Sort-Object { [int]$_.Number })
-    if ($Number) { return @(foreach ($n in $Number) { Find-SimDisk $s $n }) }
+    if ($null -ne $Number) { return @(foreach ($n in $Number) { Find-SimDisk $s $n }) }
     if ($FriendlyName) {
         $sel = @($all | Where-Object { $d = $_; @($FriendlyName | Where-Object { $d.FriendlyName -like $_ }).Count })
         if (-not $sel.Count) { Fail (Get-NotFoundMessage 'MSFT_Disk' 'FriendlyName' ($FriendlyName -join ',')) 'ObjectNotFound' }
@@ -34,7 +34,7 @@ function Get-Disk {
         [Parameter(ValueFromPipeline)] [Alias('Partition', 'VirtualDisk')] [psobject] $InputObject
     )
     process {
-        if ($Number -and $Number.Count -gt 1) {
+        if ($null -ne $Number -and $Number.Count -gt 1) {
             foreach ($n in $Number) { Invoke-SimCmdlet $PSCmdlet 'Get-Disk' { ConvertTo-SimDisk (Find-SimDisk (Get-SimState) $n) } }
             return
         }

@@ -102,12 +102,12 @@ function Get-Partition {
                 }
                 return
             }
-            if ($DiskNumber) {
+            if ($null -ne $DiskNumber) {
                 foreach ($n in $DiskNumber) {
                     $null = Find-SimDisk $s $n
                     $mine = @($refs | Where-Object { [int]$_.Disk.Number -eq [int]$n })
                     if (-not $mine.Count) { Fail (Get-NotFoundMessage 'MSFT_Partition' 'DiskNumber' $n) 'ObjectNotFound' }
-                    if ($PartitionNumber) {
+                    if ($null -ne $PartitionNumber) {
                         foreach ($pn in $PartitionNumber) {
                             $r = Find-SimPartition $s $n $pn
                             ConvertTo-SimPartition $r.Disk $r.Part $r.Number
@@ -118,9 +118,9 @@ function Get-Partition {
                 }
                 return
             }
-            if ($PartitionNumber) { $refs = @($refs | Where-Object { $PartitionNumber -contains [uint32]$_.Number }) }
+            if ($null -ne $PartitionNumber) { $refs = @($refs | Where-Object { $PartitionNumber -contains [uint32]$_.Number }) }
             if ($DiskId) { $refs = @($refs | Where-Object { $DiskId -contains (Get-SimDiskPath $_.Disk) }) }
-            if ($Offset) { $refs = @($refs | Where-Object { $Offset -contains [uint64]$_.Part.Offset }) }
+            if ($null -ne $Offset) { $refs = @($refs | Where-Object { $Offset -contains [uint64]$_.Part.Offset }) }
             foreach ($r in $refs) { ConvertTo-SimPartition $r.Disk $r.Part $r.Number }
         }
     }
