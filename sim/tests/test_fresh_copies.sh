@@ -20,7 +20,8 @@ expect_true "b's tools run against b, even when called by path" \
 for desc in "$SIM"/machines/*.json; do
   name=$(basename "$desc" .json)
   m=$(new_machine "desc-$name" "$desc")
-  expect_eq "$name builds, with Windows on the system drive" "True" \
-    "$(ps "$m" 'Test-Path -LiteralPath "$env:SystemDrive\Windows\System32\kernel32.dll"')"
+  sysdir=$(state "$m" '.system_drive as $c | [.disks[].partitions[] | select(.DriveLetter == $c) | .volume.dir][0]')
+  expect_true "$name builds, with Windows on the system drive" test -f "$m/$sysdir/Windows/System32/kernel32.dll"
+  expect_eq "$name: no letter used twice" "" "$(state "$m" '[.disks[].partitions[].DriveLetter | select(. != "")] | group_by(.)[] | select(length > 1) | .[0]')"
 done
 finish
