@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 a=$(new_machine a default)
 b=$(new_machine b default)
-before=$(jq -S 'del(.. | .time?)' "$b/state.json"); files_before=$(cd "$b" && find . -type f | sort | xargs md5sum)
+before=$(jq -S 'del(.. | .time?)' "$b/state.json"); files_before=$(cd "$b" && find . -type f -print0 | sort -z | xargs -0 md5sum)
 
 ps "$a" 'Get-Partition -DriveLetter D | Format-Volume -FileSystem exFAT -Force -Confirm:$false | Out-Null
          Set-Content -LiteralPath "E:\only-in-a.txt" -Value a
@@ -13,7 +13,7 @@ on "$a" reg.exe add 'HKCU\Software\OnlyInA' /v x /d 1 /f >/dev/null
 "$SIM/fault" "$a" robocopy-exit 8
 expect_eq "machine a changed" "exFAT|RAW|8" "$(state "$a" '"\(.disks[1].partitions[1].volume.FileSystem)|\(.disks[2].PartitionStyle)|\(.faults.robocopy_exit)"')"
 expect_eq "machine b's state is untouched" "$before" "$(jq -S 'del(.. | .time?)' "$b/state.json")"
-expect_eq "machine b's files are untouched" "$files_before" "$(cd "$b" && find . -type f | sort | xargs md5sum)"
+expect_eq "machine b's files are untouched" "$files_before" "$(cd "$b" && find . -type f -print0 | sort -z | xargs -0 md5sum)"
 expect_true "b's tools run against b, even when called by path" \
   bash -c "QUILLMOOR_SIM_MACHINE='$b' '$(voldir "$b" 0 3)/Windows/System32/robocopy.exe' 'E:\\' '$WORK/copy-of-b' /E >/dev/null; test -f '$WORK/copy-of-b/Installers/setup-notes.txt'"
 
