@@ -1,0 +1,149 @@
+#include "app/app_state.h"
+
+#include <utility>
+
+#include "app/window_view.h"
+
+namespace qm {
+
+namespace {
+
+bool start_listing_quietly(AppState& state) {
+    if (state.listing || !state.services.start_listing) return false;
+    state.listing = state.services.start_listing();
+    return true;
+}
+
+}  // namespace
+
+void start_listing(AppState& state) {
+    if (start_listing_quietly(state)) state.log.add(EntryKind::Info, LISTING_LOG_TEXT);
+}
+
+AppState create_app_state(const StartOptions& options, Services services) {
+    AppState state;
+    state.services = std::move(services);
+    state.log_folder = state.services.log_folder ? state.services.log_folder() : std::string();
+    // The start-up line says that a listing runs, so this one logs nothing of its own.
+    start_listing_quietly(state);
+    state.log.add(EntryKind::Info, STARTED_TEXT);
+    state.preselect_source = options.source;
+    state.preselect_target = options.source ? options.target : std::nullopt;
+    state.preselection_pending = options.source.has_value();
+    state.page = page_from_name(options.page);
+    return state;
+}
+
+namespace {
+
+void apply_listing(AppState& state, Result<Inventory> result) {
+    state.first_listing_done = true;
+    if (!result) {
+        state.log.add(EntryKind::Error, result.error());
+        state.listing_error = result.error();
+        return;
+    }
+    state.listing_error.reset();
+    state.inventory = std::move(result.value());
+    state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
+    // The Copy-a-disk page drops selections of disks that went away, forgets its plan and
+    // applies the pending pre-selection here.
+}
+
+}  // namespace
+
+std::optional<double> begin_frame(AppState& state) {
+    std::optional<double> repaint;
+    const auto ask = [&repaint](double seconds) {
+        if (!repaint || seconds < *repaint) repaint = seconds;
+    };
+
+    // 1. The listing job.
+    if (state.listing) {
+        if (std::optional<Result<Inventory>> result = state.listing->try_receive()) {
+            state.listing.reset();
+            apply_listing(state, std::move(*result));
+        } else {
+            ask(LISTING_REPAINT);
+        }
+    }
+    // 2. The operation's events, in arrival order.
+    if (state.operation) {
+        for (const RunnerEvent& event : state.operation->events.drain()) {
+            if (apply_runner_event(*state.operation, state.log, event)) {
+                state.reload_requested = true;
+            }
+        }
+    }
+    // 3. A requested reload.
+    if (state.reload_requested && !state.listing) {
+        state.reload_requested = false;
+        start_listing(state);
+        ask(LISTING_REPAINT);
+    }
+    // 4. A running operation asks to be looked at again.
+    if (operation_running(state)) ask(OPERATION_REPAINT);
+    return repaint;
+}
+
+void end_frame(AppState& state) {
+    PageRequests requests = std::exchange(state.requests, PageRequests{});
+    if (requests.confirmation) state.confirmation = std::move(requests.confirmation);
+    if (requests.switch_to) state.page = *requests.switch_to;
+    if (requests.start_listing) start_listing(state);
+    if (requests.open_log_folder && state.services.log_folder) {
+        state.log_folder = state.services.log_folder();
+        requests.open_path = state.log_folder;
+    }
+    if (requests.open_path && state.services.open_path) state.services.open_path(*requests.open_path);
+}
+
+void confirm_pending(AppState& state) {
+    if (!state.confirmation) return;
+    Confirmation confirmation = std::move(*state.confirmation);
+    state.confirmation.reset();
+    if (state.services.start_operation) {
+        state.services.start_operation(state.operation, state.log, confirmation.operation_title,
+                                       confirmation.script);
+    }
+}
+
+void cancel_pending(AppState& state) { state.confirmation.reset(); }
+
+void cancel_running_operation(AppState& state) {
+    if (!operation_running(state) || !state.services.cancel_operation) return;
+    state.services.cancel_operation(state.operation, state.log);
+}
+
+void dismiss_operation(AppState& state) {
+    if (state.operation && state.operation->result) state.operation.reset();
+}
+
+void restart_as_administrator(AppState& state) {
+    if (state.services.restart_elevated && state.services.restart_elevated()) {
+        state.close_requested = true;
+        return;
+    }
+    state.log.add(EntryKind::Warning, ADMIN_NOT_GRANTED);
+}
+
+bool operation_running(const AppState& state) {
+    return state.operation && state.operation->running();
+}
+
+std::optional<bool> admin_flag(const AppState& state) {
+    if (!state.inventory) return std::nullopt;
+    return state.inventory->admin;
+}
+
+PageContext page_context(AppState& state) {
+    return PageContext{state.inventory ? &*state.inventory : nullptr,
+                       state.listing_error,
+                       state.listing.has_value(),
+                       operation_running(state),
+                       state.log,
+                       state.log_folder,
+                       state.requests};
+}
+
+}  // namespace qm

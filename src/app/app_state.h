@@ -1,0 +1,82 @@
+#pragma once
+// The window's state and the parts of each frame that change it. Only the UI thread touches it:
+// listings and operations report through channels that begin_frame drains.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/services.h"
+#include "backend/activity_log.h"
+#include "backend/operation.h"
+#include "backend/start_options.h"
+#include "model/disk.h"
+#include "pages/page.h"
+#include "pages/page_context.h"
+#include "ui/confirmation.h"
+
+namespace qm {
+
+inline constexpr const char* STARTED_TEXT = "Quillmoor started. Listing the connected disks...";
+inline constexpr const char* LISTING_LOG_TEXT = "Listing the connected disks...";
+
+// Repaint intervals while something runs, in seconds.
+inline constexpr double LISTING_REPAINT = 0.1;
+inline constexpr double OPERATION_REPAINT = 0.25;
+
+struct AppState {
+    Services services;
+    Page page = Page::CopyDisk;
+
+    std::optional<ListingReceiver> listing;       // the running listing, if any
+    bool first_listing_done = false;              // a first result (good or failed) arrived
+    std::optional<Inventory> inventory;           // the last good listing
+    std::optional<std::string> listing_error;     // present only when the last listing failed
+
+    std::optional<OperationState> operation;
+    ActivityLog log;
+    std::optional<Confirmation> confirmation;     // pending; its modal is open
+
+    // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
+    // listing by that page.
+    std::optional<std::uint32_t> preselect_source;
+    std::optional<std::uint32_t> preselect_target;
+    bool preselection_pending = false;
+
+    std::string log_folder;                       // shown on the About page
+    PageRequests requests;                        // raised by this frame's pages and buttons
+    bool reload_requested = false;
+    bool close_requested = false;                 // the window closes after this frame
+};
+
+// Start-up: the first listing, the first log line, the pre-selection and the first page.
+AppState create_app_state(const StartOptions& options, Services services);
+
+// Starts a listing unless one runs, logging "Listing the connected disks...".
+void start_listing(AppState& state);
+
+// Frame steps before drawing: apply a finished listing, apply the operation's events, start a
+// requested reload. Returns the repaint interval the frame asks for while something runs.
+std::optional<double> begin_frame(AppState& state);
+
+// Frame steps after drawing: carry out what pages and buttons requested (confirmation to show,
+// listing, page switch, path to open).
+void end_frame(AppState& state);
+
+// The modal's outcome: start the confirmed operation, or drop the confirmation.
+void confirm_pending(AppState& state);
+void cancel_pending(AppState& state);
+
+// Status bar and top bar actions.
+void cancel_running_operation(AppState& state);
+void dismiss_operation(AppState& state);
+void restart_as_administrator(AppState& state);
+
+bool operation_running(const AppState& state);
+// The administrator flag of the last good listing; nothing before the first.
+std::optional<bool> admin_flag(const AppState& state);
+
+// A context for drawing the current page.
+PageContext page_context(AppState& state);
+
+}  // namespace qm

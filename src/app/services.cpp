@@ -1,0 +1,32 @@
+#include "app/services.h"
+
+#include <thread>
+
+#include "backend/elevation.h"
+#include "backend/inventory/list_disks.h"
+#include "backend/script_runner.h"
+
+namespace qm {
+
+Services system_services() {
+    Services s;
+    s.start_listing = [] {
+        auto [sender, receiver] = make_channel<Result<Inventory>>();
+        // The worker owns only its sending end; if the window has gone, the result is dropped.
+        std::thread([sender = std::move(sender)] { sender.send(list_disks()); }).detach();
+        return std::move(receiver);
+    };
+    s.start_operation = [](std::optional<OperationState>& operation, ActivityLog& log,
+                           const std::string& title, const std::string& body) {
+        return start_operation(operation, log, title, body);
+    };
+    s.cancel_operation = [](const std::optional<OperationState>& operation, ActivityLog& log) {
+        cancel_operation(operation, log);
+    };
+    s.restart_elevated = [] { return restart_elevated(); };
+    s.open_path = [](const std::string& path) { open_in_explorer(path); };
+    s.log_folder = [] { return log_folder(); };
+    return s;
+}
+
+}  // namespace qm

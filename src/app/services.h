@@ -1,0 +1,34 @@
+#pragma once
+// What the window asks of the rest of the program: listing the disks, running and cancelling
+// operations, the elevated restart, the file manager and the log folder. The real program uses
+// the script runner; tests hand in their own, so the window's logic runs without PowerShell.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "backend/activity_log.h"
+#include "backend/channel.h"
+#include "backend/operation.h"
+#include "common/result.h"
+#include "model/disk.h"
+
+namespace qm {
+
+using ListingReceiver = Receiver<Result<Inventory>>;
+
+struct Services {
+    // Starts one listing in the background; its single result arrives on the receiver.
+    std::function<ListingReceiver()> start_listing;
+    std::function<bool(std::optional<OperationState>&, ActivityLog&, const std::string& title,
+                       const std::string& body)>
+        start_operation;
+    std::function<void(const std::optional<OperationState>&, ActivityLog&)> cancel_operation;
+    std::function<bool()> restart_elevated;
+    std::function<void(const std::string&)> open_path;
+    std::function<std::string()> log_folder;
+};
+
+// The program's own: list_disks on a worker thread, the script runner, explorer.exe.
+Services system_services();
+
+}  // namespace qm

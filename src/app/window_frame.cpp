@@ -1,0 +1,126 @@
+#include "app/window_frame.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "pages/about_page.h"
+#include "pages/activity_page.h"
+#include "pages/header_only_page.h"
+#include "ui/confirmation.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+constexpr ImGuiWindowFlags PANEL_FLAGS =
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+    ImGuiWindowFlags_NoSavedSettings;
+
+// A fixed region of the window with its own fill and inner margin.
+bool begin_region(const char* id, ImVec2 pos, ImVec2 size, Rgb fill, ImVec2 margin,
+                  ImGuiWindowFlags flags) {
+    ImGui::SetCursorPos(pos);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, color(fill));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(margin.x, margin.y));
+    const bool open = ImGui::BeginChild(id, size, false, flags | ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    return open;
+}
+
+// Pages never grow wider than PAGE_MAX_WIDTH: pull in the right edge that wrapping text and
+// full-width widgets use.
+void limit_content_width(float max_width) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float right = window->ContentRegionRect.Min.x + max_width;
+    window->WorkRect.Max.x = std::min(window->WorkRect.Max.x, right);
+    window->ContentRegionRect.Max.x = std::min(window->ContentRegionRect.Max.x, right);
+}
+
+// The 1-px Border stroke of a bar along its edge towards the page.
+void stroke_edge(bool bottom) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImRect rect = window->Rect();
+    const float y = bottom ? rect.Max.y - 0.5f : rect.Min.y + 0.5f;
+    window->DrawList->PushClipRect(rect.Min, rect.Max, false);
+    window->DrawList->AddLine(ImVec2(rect.Min.x, y), ImVec2(rect.Max.x, y), color(palette::Border));
+    window->DrawList->PopClipRect();
+}
+
+}  // namespace
+
+void draw_current_page(AppState& state) {
+    PageContext context = page_context(state);
+    switch (state.page) {
+        case Page::Activity: draw_activity_page(context); break;
+        case Page::About: draw_about_page(context); break;
+        case Page::CopyDisk:
+        case Page::CopyPartition:
+        case Page::MakeBootable:
+        case Page::ManageDisks: draw_header_only_page(state.page); break;
+    }
+    space(20);
+}
+
+void draw_window(AppState& state) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->WorkPos);
+    ImGui::SetNextWindowSize(viewport->WorkSize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::Begin("##quillmoor", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(3);
+
+    const ImVec2 size = viewport->WorkSize;
+    const float top_h = scaled(TOP_BAR_HEIGHT);
+    const float status_h = scaled(STATUS_BAR_HEIGHT);
+    const float nav_w = std::min(scaled(NAV_WIDTH), size.x);
+    const float middle_h = std::max(0.0f, size.y - top_h - status_h);
+
+    if (begin_region("##top_bar", ImVec2(0, 0), ImVec2(size.x, top_h), palette::BarFill,
+                     ImVec2(18, 10), PANEL_FLAGS)) {
+        draw_top_bar(state);
+        stroke_edge(true);
+    }
+    ImGui::EndChild();
+
+    if (begin_region("##navigation", ImVec2(0, top_h), ImVec2(nav_w, middle_h), palette::BarFill,
+                     ImVec2(12, 16), PANEL_FLAGS)) {
+        draw_navigation(state);
+    }
+    ImGui::EndChild();
+
+    if (begin_region("##page", ImVec2(nav_w, top_h), ImVec2(std::max(1.0f, size.x - nav_w), middle_h),
+                     palette::PageFill, ImVec2(22, 18), ImGuiWindowFlags_NoSavedSettings)) {
+        limit_content_width(scaled(PAGE_MAX_WIDTH));
+        draw_current_page(state);
+    }
+    ImGui::EndChild();
+
+    if (begin_region("##status_bar", ImVec2(0, size.y - status_h), ImVec2(size.x, status_h),
+                     palette::BarFill, ImVec2(18, 10), PANEL_FLAGS)) {
+        draw_status_bar(state);
+        stroke_edge(false);
+    }
+    ImGui::EndChild();
+
+    ImGui::End();
+
+    // The dialogs of the Manage-disks page come here, before the confirmation.
+    if (state.confirmation) {
+        switch (draw_confirmation_modal(*state.confirmation)) {
+            case ConfirmChoice::Confirm: confirm_pending(state); break;
+            case ConfirmChoice::Cancel: cancel_pending(state); break;
+            case ConfirmChoice::None: break;
+        }
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,87 @@
+#include "app/window_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/product.h"
+
+namespace qm {
+namespace {
+
+std::string two_digits(long long value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02lld", value);
+    return buffer;
+}
+
+std::string disk_count(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " disk" : " disks");
+}
+
+}  // namespace
+
+std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
+    long long seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    if (seconds < 0) seconds = 0;
+    return two_digits(seconds / 60) + ":" + two_digits(seconds % 60);
+}
+
+std::string progress_text(float fraction) {
+    if (!(fraction >= 0.0f)) fraction = 0.0f;  // NaN reads as nothing done
+    fraction = std::min(fraction, 1.0f);
+    // Whole percent, rounded down, so that 100% appears only when the job is done.
+    const int percent = static_cast<int>(std::floor(fraction * 100.0f + 1e-4f));
+    return std::to_string(std::clamp(percent, 0, 100)) + "%";
+}
+
+StatusView status_view(bool listing_running, const std::optional<std::string>& listing_error,
+                       const OperationState* operation, std::chrono::steady_clock::time_point now) {
+    StatusView view;
+    if (operation != nullptr) {
+        if (operation->result) {
+            view.kind = StatusKind::Finished;
+            view.text = operation->title + ": " + operation->result->message;
+            view.success = operation->result->success;
+            view.view_log_file = operation->log_file.has_value();
+        } else {
+            view.kind = StatusKind::Running;
+            view.text = operation->title;
+            view.step = operation->step_text;
+            view.elapsed = elapsed_text(now - operation->started_at);
+            if (operation->progress) {
+                float p = *operation->progress;
+                if (!(p >= 0.0f)) p = 0.0f;
+                view.progress = std::min(p, 1.0f);
+            }
+        }
+        return view;
+    }
+    if (listing_running) {
+        view.kind = StatusKind::Listing;
+        view.text = STATUS_LISTING_TEXT;
+    } else if (listing_error) {
+        view.kind = StatusKind::ListingError;
+        view.text = *listing_error;
+    } else {
+        view.kind = StatusKind::Ready;
+        view.text = READY_TEXT;
+    }
+    return view;
+}
+
+TopBarView top_bar_view(bool listing_running, bool operation_running, std::optional<bool> admin) {
+    TopBarView view;
+    view.reload_label = listing_running ? REFRESHING_LABEL : REFRESH_LABEL;
+    view.reload_enabled = !listing_running && !operation_running;
+    if (admin) view.admin = *admin ? AdminArea::Badge : AdminArea::RestartButton;
+    return view;
+}
+
+std::string version_text() { return std::string("Version ") + PRODUCT_VERSION; }
+
+std::string disks_connected_text(std::size_t count) { return disk_count(count) + " connected"; }
+
+std::string found_disks_text(std::size_t count) { return "Found " + disk_count(count) + "."; }
+
+}  // namespace qm

@@ -1,0 +1,33 @@
+#pragma once
+// What a page sees of the window while it draws, and what it may ask the window to do. Pages never
+// start listings, operations or programs themselves: they leave a request here, and the window
+// carries it out in its frame order.
+#include <optional>
+#include <string>
+
+#include "backend/activity_log.h"
+#include "model/disk.h"
+#include "pages/page.h"
+#include "ui/confirmation.h"
+
+namespace qm {
+
+struct PageRequests {
+    std::optional<Confirmation> confirmation;  // replaces any pending one; shown from next frame
+    bool start_listing = false;                // list the disks again unless a listing runs
+    std::optional<std::string> open_path;      // hand to the file manager after the frame
+    bool open_log_folder = false;              // the log folder, created if it went missing
+    std::optional<Page> switch_to;             // select another page
+};
+
+struct PageContext {
+    const Inventory* inventory = nullptr;  // nothing until the first listing succeeded
+    const std::optional<std::string>& listing_error;
+    bool listing_running = false;
+    bool operation_running = false;        // an operation runs and has no result yet
+    ActivityLog& log;
+    const std::string& log_folder;
+    PageRequests& requests;
+};
+
+}  // namespace qm

@@ -1,0 +1,96 @@
+#include "ui/confirmation.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+
+#include "common/text.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace qm {
+
+bool typed_word_matches(std::string_view typed, std::string_view word) {
+    const std::string_view trimmed = trim(typed);
+    return trimmed.size() == word.size() && ascii_iequals(trimmed, word);
+}
+
+bool confirm_enabled(const Confirmation& confirmation) {
+    return !confirmation.typed_word || typed_word_matches(confirmation.typed, *confirmation.typed_word);
+}
+
+std::string typed_word_prompt(std::string_view word) {
+    return "To confirm, type " + std::string(word) + " below:";
+}
+
+namespace {
+
+constexpr const char* POPUP_ID = "##confirmation";
+const ImVec2 CANCEL_MIN{100, 36};
+
+}  // namespace
+
+ConfirmChoice draw_confirmation_modal(Confirmation& c) {
+    if (!ImGui::IsPopupOpen(POPUP_ID)) ImGui::OpenPopup(POPUP_ID);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(scaled(520), 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(20, 18));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, color(palette::PageFill));
+    const bool open = ImGui::BeginPopupModal(POPUP_ID, nullptr,
+                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                                 ImGuiWindowFlags_NoResize |
+                                                 ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    if (!open) return ConfirmChoice::None;
+
+    ConfirmChoice choice = ConfirmChoice::None;
+    wrapped_label(c.title, FontFace::Bold, 19, palette::TextMain);
+    space(6);
+    for (const std::string& line : c.body) {
+        wrapped_label(line, FontFace::Regular, BODY_SIZE, palette::TextMain);
+    }
+    if (c.warning) {
+        space(4);
+        callout(c.danger ? palette::DangerRed : palette::WarningAmber, *c.warning);
+    }
+    if (c.typed_word) {
+        space(6);
+        label(typed_word_prompt(*c.typed_word), FontFace::Regular, BODY_SIZE, palette::TextMain);
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        ImGui::SetNextItemWidth(scaled(200));
+        ImGui::InputText("##typed_word", &c.typed);
+    }
+    space(10);
+
+    // Right-aligned row: confirm, then Cancel.
+    const bool enabled = confirm_enabled(c);
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const float confirm_w = c.danger ? danger_button_width(c.confirm_label)
+                                     : primary_button_width(c.confirm_label);
+    const float cancel_w = button_width(CONFIRM_CANCEL_LABEL, plain_button_look(), CANCEL_MIN);
+    const float avail = ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, avail - confirm_w - gap - cancel_w));
+    const bool confirmed = c.danger ? danger_button(c.confirm_label, enabled)
+                                    : primary_button(c.confirm_label, enabled);
+    if (confirmed) choice = ConfirmChoice::Confirm;
+    const float confirm_h = ImGui::GetItemRectSize().y;
+    const float row_y = ImGui::GetItemRectMin().y;
+    ImGui::SameLine();
+    // The primary button is taller than Cancel; centre both on one line.
+    const float cancel_h = scaled(CANCEL_MIN.y);
+    if (confirm_h > cancel_h) {
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
+                                         row_y + (confirm_h - cancel_h) * 0.5f));
+    }
+    if (plain_button(CONFIRM_CANCEL_LABEL, CANCEL_MIN)) choice = ConfirmChoice::Cancel;
+    item_tooltip(CONFIRM_CANCEL_TOOLTIP);
+
+    if (choice != ConfirmChoice::None) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return choice;
+}
+
+}  // namespace qm

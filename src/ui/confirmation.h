@@ -1,0 +1,41 @@
+#pragma once
+// The confirmation every disk-changing operation starts through: what will happen, an optional
+// warning, optionally a word the user must type, and the operation to start when confirmed.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct Confirmation {
+    std::string title;
+    std::vector<std::string> body;
+    std::optional<std::string> warning;
+    bool danger = false;                    // warning and confirm button red instead of amber/accent
+    std::optional<std::string> typed_word;  // "ERASE", "DELETE" or "FORMAT"
+    std::string typed;                      // what the user typed so far
+    std::string confirm_label;
+    // The operation started on confirmation.
+    std::string operation_title;
+    std::string script;
+};
+
+inline constexpr const char* CONFIRM_CANCEL_LABEL = "Cancel";
+inline constexpr const char* CONFIRM_CANCEL_TOOLTIP =
+    "Cancel the operation and go back to Quillmoor";
+
+// The typed text, without white space at its ends, is the word in any ASCII letter case.
+bool typed_word_matches(std::string_view typed, std::string_view word);
+// The confirm button is enabled: no word is asked for, or the typed text matches it.
+bool confirm_enabled(const Confirmation& confirmation);
+// "To confirm, type ERASE below:"
+std::string typed_word_prompt(std::string_view word);
+
+enum class ConfirmChoice { None, Confirm, Cancel };
+
+// Draws the modal over the whole window and reports the user's choice for this frame. The typed
+// text is edited in place. Call every frame while a confirmation is pending.
+ConfirmChoice draw_confirmation_modal(Confirmation& confirmation);
+
+}  // namespace qm

@@ -1,0 +1,135 @@
+#include "ui/disk_map_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/text.h"
+#include "model/disk_rules.h"
+#include "model/disk_text.h"
+#include "model/partition_role.h"
+
+namespace qm {
+
+std::vector<float> map_block_widths(const std::vector<std::uint64_t>& sizes, float inner_width,
+                                    float min_width, float gap) {
+    const std::size_t n = sizes.size();
+    std::vector<float> widths(n, 0.0f);
+    if (n == 0) return widths;
+    const float avail = std::max(0.0f, inner_width - gap * static_cast<float>(n - 1));
+    double total = 0;
+    for (std::uint64_t size : sizes) total += static_cast<double>(size);
+    total = std::max(total, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        widths[i] = static_cast<float>(static_cast<double>(sizes[i]) / total * avail);
+    }
+
+    // Tiny partitions (an EFI or reserved partition on a large disk) would be slivers; give them
+    // the minimum width and take it from the blocks that can spare it.
+    float deficit = 0, wide_sum = 0;
+    for (float w : widths) {
+        if (w < min_width) deficit += min_width - w;
+        if (w > 2 * min_width) wide_sum += w;
+    }
+    if (deficit > 0.5f && wide_sum > 0) {
+        for (float& w : widths) {
+            if (w < min_width) {
+                w = min_width;
+            } else if (w > 2 * min_width) {
+                w -= w / wide_sum * deficit;
+            }
+        }
+    }
+    float sum = 0;
+    for (float w : widths) sum += w;
+    const float factor = avail / std::max(sum, 1.0f);
+    for (float& w : widths) w *= factor;
+    return widths;
+}
+
+std::optional<std::string> map_placeholder_text(const Disk& disk,
+                                                const std::vector<MapSegment>& segments) {
+    if (disk.size == 0) return std::string("No media");
+    if (!segments.empty()) return std::nullopt;
+    if (disk.style.empty() || ascii_iequals(disk.style, "RAW") || disk.style == "Unknown" ||
+        disk.style == NOT_INITIALIZED) {
+        return std::string("Not initialized - empty disk");
+    }
+    return std::string("Unallocated");
+}
+
+Rgb block_color(const Partition& partition) {
+    switch (role_of(partition)) {
+        case PartitionRole::EfiSystem: return {38, 196, 172};
+        case PartitionRole::MicrosoftReserved: return {98, 110, 136};
+        case PartitionRole::Recovery: return {150, 112, 240};
+        case PartitionRole::Data:
+            return partition.is_boot || partition.has_windows ? palette::Accent : Rgb{52, 120, 220};
+        case PartitionRole::Dynamic: return palette::WarningAmber;
+        case PartitionRole::Other: return {90, 104, 130};
+    }
+    return {90, 104, 130};
+}
+
+Rgb dimmed(Rgb rgb) {
+    const auto dim = [](std::uint8_t c) {
+        return static_cast<std::uint8_t>(std::lround(static_cast<float>(c) * 0.35f));
+    };
+    return {dim(rgb.r), dim(rgb.g), dim(rgb.b)};
+}
+
+std::string block_name(const MapSegment& segment) {
+    return segment.is_unallocated() ? std::string("Unallocated") : display_name(*segment.partition);
+}
+
+std::string block_detail(const MapSegment& segment) {
+    if (segment.is_unallocated()) return size_text(segment.size);
+    return size_text(segment.partition->size) + "  " + segment.partition->file_system;
+}
+
+std::string block_tooltip(const MapSegment& segment) {
+    return block_name(segment) + "\n" + block_detail(segment);
+}
+
+std::optional<float> used_fraction(const Partition& partition) {
+    if (partition.volume_size == 0) return std::nullopt;
+    const double used = static_cast<double>(used_bytes(partition));
+    return static_cast<float>(std::min(1.0, used / static_cast<double>(partition.volume_size)));
+}
+
+std::vector<Badge> disk_badges(const Disk& disk, bool selected) {
+    std::vector<Badge> badges;
+    if (selected) badges.push_back({"Selected", palette::Accent});
+    if (is_windows_disk(disk)) badges.push_back({"Windows disk", palette::WarningAmber});
+    if (disk.is_offline) badges.push_back({"Offline", palette::DangerRed});
+    if (disk.is_read_only) badges.push_back({"Read only", palette::WarningAmber});
+    if (!disk.health.empty() && disk.health != "0" && disk.health != "Healthy") {
+        badges.push_back({disk.health, palette::DangerRed});
+    }
+    return badges;
+}
+
+std::string disk_header_text(const Disk& disk) {
+    const std::string_view friendly = trim(disk.friendly_name);
+    const std::string name = friendly.empty() ? disk.model : std::string(friendly);
+    return "Disk " + std::to_string(disk.number) + "  \xC2\xB7  " + name;
+}
+
+std::string disk_details_line(const Disk& disk) {
+    constexpr const char* SEP = "  \xC2\xB7  ";
+    std::string line;
+    if (disk.size == 0) {
+        line = "No media";
+    } else {
+        line = size_text(disk.size) + SEP + style_label(disk);
+        if (!disk.bus.empty()) line += SEP + disk.bus;
+    }
+    const std::size_t count = disk.partitions.size();
+    line += SEP + std::to_string(count) + (count == 1 ? " partition" : " partitions");
+    return line;
+}
+
+int picker_columns(float width_points, std::size_t disk_count) {
+    return width_points <= 760.0f || disk_count <= 1 ? 1 : 2;
+}
+
+}  // namespace qm
