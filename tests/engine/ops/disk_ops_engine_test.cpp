@@ -1,0 +1,102 @@
+// The disk operations' bodies, run against simulated machines.
+#include <filesystem>
+
+#include "engine/disk_ops.h"
+#include "engine/partition_choices.h"
+#include "ops_machine.h"
+
+namespace qm::test {
+namespace {
+
+using DiskOpsOnMachine = OpsMachine;
+
+const std::string CRITICAL_DISK = "Operation not supported on a critical disk.";
+
+TEST_F(DiskOpsOnMachine, EraseWithAndWithoutInitialising) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    const auto data_dir = volume_file(partition(state(), 1, 2), "Documents/taxes-2024.pdf");
+    ASSERT_TRUE(std::filesystem::exists(data_dir));
+
+    // Disk 1 with zero fill, not initialised afterwards: left RAW, its files gone.
+    const EraseDiskRequest zero{1, true, false, DiskStyle::Gpt};
+    const JobRun erased = run(erase_disk_title(zero), erase_disk_script(zero));
+    EXPECT_EQ(erased.finished, (Finished{true, "Disk 1 was erased."})) << erased.text();
+    EXPECT_TRUE(erased.has("STEP Erasing the disk...")) << erased.text();
+    EXPECT_TRUE(erased.has("OK Successfully erased the target disk")) << erased.text();
+    auto s = state();
+    EXPECT_EQ(disk(s, 1).at("PartitionStyle"), "RAW");
+    EXPECT_TRUE(disk(s, 1).at("partitions").empty());
+    EXPECT_FALSE(std::filesystem::exists(data_dir));
+
+    // A RAW disk is not cleared again, and the job still reports success.
+    const EraseDiskRequest plain{1, false, false, DiskStyle::Gpt};
+    const JobRun again = run(erase_disk_title(plain), erase_disk_script(plain));
+    EXPECT_EQ(again.finished, (Finished{true, "Disk 1 was erased."})) << again.text();
+    EXPECT_FALSE(again.has("STEP Erasing the disk...")) << again.text();
+    EXPECT_TRUE(again.has("OK Successfully erased the target disk")) << again.text();
+
+    // The USB stick, initialised as MBR afterwards: an empty MBR disk.
+    const EraseDiskRequest mbr{2, false, true, DiskStyle::Mbr};
+    const JobRun initialised = run(erase_disk_title(mbr), erase_disk_script(mbr));
+    EXPECT_EQ(initialised.finished, (Finished{true, "Disk 2 was erased."})) << initialised.text();
+    EXPECT_TRUE(initialised.has("OK Successfully initialized the target disk")) << initialised.text();
+    s = state();
+    EXPECT_EQ(disk(s, 2).at("PartitionStyle"), "MBR");
+    EXPECT_TRUE(disk(s, 2).at("partitions").empty());
+
+    // The system disk is refused before anything changes.
+    const auto before = disk(s, 0);
+    const EraseDiskRequest system{0, false, true, DiskStyle::Gpt};
+    const JobRun refused = run(erase_disk_title(system), erase_disk_script(system));
+    EXPECT_EQ(refused.finished, (Finished{false, CRITICAL_DISK})) << refused.text();
+    EXPECT_EQ(disk(state(), 0), before);
+}
+
+TEST_F(DiskOpsOnMachine, ConvertAllowedAndRefused) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    auto convert = [&](int number) {
+        const DiskStyle to = convert_target_style(disk(state(), number).at("PartitionStyle").get<std::string>());
+        return run(convert_disk_title(static_cast<std::uint32_t>(number), to),
+                   convert_disk_script(static_cast<std::uint32_t>(number), to));
+    };
+    // Disk 1: GPT with a reserved and a data partition.
+    const auto before = disk(state(), 1);
+    const JobRun refused = convert(1);
+    EXPECT_EQ(refused.finished,
+              (Finished{false, "Cannot convert the style of a disk with data or other known partitions on it."}))
+        << refused.text();
+    EXPECT_EQ(disk(state(), 1), before);
+
+    // Disk 3: RAW, initialised as GPT.
+    const JobRun raw = convert(3);
+    EXPECT_EQ(raw.finished, (Finished{true, "Disk 3 now uses GPT."})) << raw.text();
+    EXPECT_TRUE(raw.has("OK Successfully converted the disk's partition style.")) << raw.text();
+    auto s = state();
+    EXPECT_EQ(disk(s, 3).at("PartitionStyle"), "GPT");
+    for (const auto& p : disk(s, 3).at("partitions")) {
+        EXPECT_EQ(p.at("GptType"), std::string(GPT_TYPE_MSR));
+    }
+
+    // Now GPT holding at most a reserved partition: converted to MBR.
+    const JobRun to_mbr = convert(3);
+    EXPECT_EQ(to_mbr.finished, (Finished{true, "Disk 3 now uses MBR."})) << to_mbr.text();
+    EXPECT_EQ(disk(state(), 3).at("PartitionStyle"), "MBR");
+
+    const JobRun system = convert(0);
+    EXPECT_EQ(system.finished, (Finished{false, CRITICAL_DISK})) << system.text();
+    EXPECT_EQ(disk(state(), 0).at("PartitionStyle"), "GPT");
+}
+
+TEST_F(DiskOpsOnMachine, EjectTheUsbStick) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    const JobRun r = run(eject_disk_title(2), eject_disk_script(2, {*DriveLetter::from('E')}));
+    EXPECT_EQ(r.finished, (Finished{true, "Disk 2 was ejected. You can now remove it safely."}))
+        << r.text();
+    EXPECT_EQ(r.count_starting("WARN"), 0u) << r.text();
+    const auto s = state();
+    EXPECT_EQ(disk(s, 2).at("OperationalStatus"), "No Media");
+    EXPECT_TRUE(disk(s, 2).at("partitions").empty());
+}
+
+}  // namespace
+}  // namespace qm::test
