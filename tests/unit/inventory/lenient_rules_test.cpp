@@ -26,6 +26,7 @@ TEST(LenientText, EveryKindOfValue) {
         {R"("a\u0000b")", std::string("a\0b", 3)},              // inner NUL stays
         {R"("\u0000")", ""},
         {R"("Donn\u00e9es")", "Donn\xC3\xA9" "es"},
+        {R"("Bob\u0027s \u003cdisk\u003e \u0026 co")", "Bob's <disk> & co"},  // 5.1's escapes
         {"true", "true"},
         {"false", "false"},
         {"42", "42"},
