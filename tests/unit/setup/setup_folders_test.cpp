@@ -38,7 +38,7 @@ class Folders : public testing::TestWithParam<FolderCase> {};
 TEST_P(Folders, AreWorkedOutFromTheFacts) {
     const FolderCase& c = GetParam();
     SetupOptions options;
-    options.folder_argument = c.folder_argument;
+    options.folder_argument = c.folder_argument ? std::optional(p(*c.folder_argument)) : std::nullopt;
     FolderFacts facts;
     facts.executable_path = c.executable ? std::optional(p(*c.executable)) : std::nullopt;
     facts.existing_install = c.existing ? std::optional(p(*c.existing)) : std::nullopt;
