@@ -107,6 +107,14 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
         $e = $m[0]
         $n = $m[1]
         if ($e.Role -eq 'efi' -or $e.Role -eq 'recovery') {
+            # New-Partition may have given it a drive letter of its own, which Dismount-Temp does
+            # not know about; boot and recovery files have no business in Explorer.
+            try {
+                $letter = "$((Get-Part $Tgt $n).DriveLetter)".Trim([char]0).Trim()
+                if ($letter -ne '') {
+                    Remove-PartitionAccessPath -DiskNumber $Tgt -PartitionNumber $n -AccessPath ($letter + ':\') | Out-Null
+                }
+            } catch {}
             try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
         }
         if ($e.Hidden) {

@@ -1,0 +1,205 @@
+// Invoke-Quillmoor on simulated machines: a plan from the real planner, the body from the real
+// builder, the job through the real runner.
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/disk_copy.h"
+#include "sim_job.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DiskCopyJob : public SimJobTest {
+protected:
+    // Plans a copy of every copyable partition of `source` onto `target` as the page would.
+    DiskCopyRequest plan_copy(const Inventory& inventory, std::uint32_t source,
+                              std::uint32_t target, const std::string& style) {
+        DiskCopyRequest request;
+        const Disk* src = find_disk(inventory, source);
+        const Disk* tgt = find_disk(inventory, target);
+        EXPECT_NE(src, nullptr);
+        EXPECT_NE(tgt, nullptr);
+        if (src == nullptr || tgt == nullptr) return request;
+        PlanInputs inputs;
+        inputs.selected = copyable_numbers(*src);
+        inputs.target_size = tgt->size;
+        inputs.target_sector = tgt->sector;
+        inputs.style = style;
+        inputs.bootable = true;
+        inputs.expand = true;
+        request.source_disk = source;
+        request.target_disk = target;
+        request.style = style;
+        request.plan = plan_layout(*src, inputs);
+        request.bootable = true;
+        request.snap = true;
+        return request;
+    }
+
+    // The target's partitions lie exactly where the plan put them.
+    void expect_layout(std::uint32_t disk, const LayoutPlan& plan) {
+        const nlohmann::json s = state();
+        const nlohmann::json parts = disk_of(s, disk).at("partitions");
+        ASSERT_EQ(parts.size(), plan.size());
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            EXPECT_EQ(parts[i]["Offset"].get<std::uint64_t>(), plan[i].offset_mb * MB) << "row " << i;
+            EXPECT_EQ(parts[i]["Size"].get<std::uint64_t>(), plan[i].size_mb * MB) << "row " << i;
+        }
+    }
+};
+
+void expect_rising_to_100(const JobRun& job) {
+    const std::vector<float> p = job.progress();
+    ASSERT_FALSE(p.empty()) << job.transcript();
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << job.transcript();
+    EXPECT_FLOAT_EQ(p.front(), 0.01f);
+    EXPECT_FLOAT_EQ(p.back(), 1.0f);
+}
+
+TEST_F(DiskCopyJob, SystemDiskOntoNewDiskBecomesABootableGptCopy) {
+    use_machine("default");
+    const nlohmann::json before = state();
+    const DiskCopyRequest request = plan_copy(list(), 0, 3, "GPT");
+    // EFI, reserved, Windows and recovery, all from the source.
+    ASSERT_EQ(request.plan.size(), 4u);
+    ASSERT_TRUE(check_layout(request.plan, 2000398934016, "GPT").problems.empty());
+
+    const JobRun job = run(disk_copy_title(0, 3), disk_copy_body(request));
+    ASSERT_EQ(job.finished, (Finished{true, "Disk 0 was copied to disk 3."})) << job.transcript();
+    EXPECT_EQ(job.steps().front(), "Preparing the target disk...");
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully cleared the target disk"));
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully initialized the target disk"));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(job.has(EntryKind::Success, "Successfully created the partition " + std::to_string(n)))
+            << job.transcript();
+    }
+    // Every partition but the reserved one is formatted and filled.
+    for (int n : {1, 3, 4}) {
+        EXPECT_TRUE(job.has(EntryKind::Success, "Successfully formatted the partition " + std::to_string(n)));
+        EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition " + std::to_string(n)));
+    }
+    EXPECT_FALSE(job.has(EntryKind::Success, "Successfully formatted the partition 2"));
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully updated boot information."));
+    expect_rising_to_100(job);
+
+    expect_layout(3, request.plan);
+    const nlohmann::json after = state();
+    const nlohmann::json parts = disk_of(after, 3).at("partitions");
+    EXPECT_EQ(disk_of(after, 3)["PartitionStyle"], "GPT");
+    // The EFI and recovery types were set after their copies: files could be copied into them.
+    EXPECT_EQ(parts[0]["GptType"], GPT_ESP);
+    EXPECT_EQ(parts[1]["GptType"], GPT_MSR);
+    EXPECT_EQ(parts[2]["GptType"], GPT_BASIC);
+    EXPECT_EQ(parts[3]["GptType"], GPT_RECOVERY);
+    EXPECT_EQ(parts[0]["volume"]["FileSystem"], "FAT32");
+    EXPECT_EQ(parts[2]["volume"]["FileSystem"], "NTFS");
+    EXPECT_EQ(parts[2]["volume"]["FileSystemLabel"], "Windows");
+    // The EFI and recovery partitions end without a drive letter and get none later; the
+    // copied Windows keeps the letter Windows gave it.
+    for (int i : {0, 3}) {
+        EXPECT_TRUE(parts[i]["NoDefaultDriveLetter"].get<bool>()) << "partition " << i + 1;
+        EXPECT_EQ(parts[i]["DriveLetter"], "") << "partition " << i + 1;
+    }
+    EXPECT_NE(parts[2]["DriveLetter"], "");
+
+    const fs::path efi = volume_dir(3, 1);
+    const fs::path windows = volume_dir(3, 3);
+    EXPECT_EQ(read_file(windows / "Users/alex/Documents/notes.txt"), "Shopping: milk, bread, batteries.\n");
+    EXPECT_TRUE(fs::exists(windows / "Windows/System32/kernel32.dll"));
+    EXPECT_TRUE(fs::is_directory(windows / "Users/alex/Desktop"));  // empty folders come along
+    for (const char* never : {"pagefile.sys", "hiberfil.sys", "System Volume Information", "$RECYCLE.BIN"}) {
+        EXPECT_FALSE(fs::exists(windows / never)) << never;
+    }
+    EXPECT_TRUE(fs::exists(volume_dir(3, 4) / "Recovery/WindowsRE/Winre.wim"));
+    // bcdboot wrote the boot files and a new boot menu onto the copy's EFI partition.
+    EXPECT_TRUE(fs::exists(efi / "EFI/Microsoft/Boot/bootmgfw.efi"));
+    EXPECT_TRUE(fs::exists(efi / "EFI/Boot/bootx64.efi"));
+    EXPECT_NE(read_file(efi / "EFI/Microsoft/Boot/BCD").find("firmware=UEFI"), std::string::npos);
+    ASSERT_FALSE(after.at("records").at("bcdboot").empty());
+    const nlohmann::json bcdboot = after.at("records").at("bcdboot").back()["args"];
+    EXPECT_EQ(bcdboot[1], "/s");
+    EXPECT_EQ(bcdboot[3], "/f");
+    EXPECT_EQ(bcdboot[4], "UEFI");
+
+    // The source is as it was, and its partitions lost the temporary letters again.
+    const nlohmann::json src_before = disk_of(before, 0).at("partitions");
+    const nlohmann::json src_after = disk_of(after, 0).at("partitions");
+    ASSERT_EQ(src_after.size(), src_before.size());
+    for (std::size_t i = 0; i < src_before.size(); ++i) {
+        EXPECT_EQ(src_after[i]["Offset"], src_before[i]["Offset"]);
+        EXPECT_EQ(src_after[i]["Size"], src_before[i]["Size"]);
+        EXPECT_EQ(src_after[i]["DriveLetter"], src_before[i]["DriveLetter"]) << "partition " << i + 1;
+    }
+    EXPECT_TRUE(after["shadow_copies"].empty());
+}
+
+TEST_F(DiskCopyJob, SmallerDiskGetsTheFittedPlan) {
+    // 160 GB instead of 2 TB: the Windows partition (475 GB, about 96 GB in use) must shrink.
+    use_machine("default", ".disks[3].Size = 171798691840");
+    const Inventory inventory = list();
+    const DiskCopyRequest request = plan_copy(inventory, 0, 3, "GPT");
+    ASSERT_EQ(request.plan.size(), 4u);
+    const PlanEntry& windows = request.plan[2];
+    const Partition* source_windows = find_partition(inventory, 0, 3);
+    ASSERT_NE(source_windows, nullptr);
+    EXPECT_LT(windows.size_mb * MB, source_windows->size);
+    EXPECT_GE(windows.size_mb, windows.min_mb);
+    EXPECT_EQ(request.plan.back().offset_mb + request.plan.back().size_mb,
+              available_mb(171798691840, "GPT") + 1);
+    ASSERT_TRUE(check_layout(request.plan, 171798691840, "GPT").problems.empty());
+
+    const JobRun job = run(disk_copy_title(0, 3), disk_copy_body(request));
+    ASSERT_EQ(job.finished, (Finished{true, "Disk 0 was copied to disk 3."})) << job.transcript();
+    expect_rising_to_100(job);
+    EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
+    expect_layout(3, request.plan);
+    EXPECT_EQ(read_file(volume_dir(3, 3) / "Users/alex/Documents/notes.txt"),
+              "Shopping: milk, bread, batteries.\n");
+    EXPECT_TRUE(fs::exists(volume_dir(3, 1) / "EFI/Microsoft/Boot/BCD"));
+}
+
+TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {
+    use_machine("bios-mbr");
+    const DiskCopyRequest request = plan_copy(list(), 0, 1, "MBR");
+    // System Reserved (active on the source), C: and recovery.
+    ASSERT_EQ(request.plan.size(), 3u);
+    ASSERT_TRUE(request.plan[0].active);
+
+    const JobRun job = run(disk_copy_title(0, 1), disk_copy_body(request));
+    ASSERT_EQ(job.finished, (Finished{true, "Disk 0 was copied to disk 1."})) << job.transcript();
+    expect_rising_to_100(job);
+    expect_layout(1, request.plan);
+    const nlohmann::json after = state();
+    const nlohmann::json parts = disk_of(after, 1).at("partitions");
+    EXPECT_EQ(disk_of(after, 1)["PartitionStyle"], "MBR");
+    EXPECT_TRUE(parts[0]["IsActive"].get<bool>());
+    EXPECT_EQ(parts[1]["MbrType"], 7);
+    EXPECT_EQ(parts[2]["MbrType"], 39);  // recovery, set after its copy
+    EXPECT_EQ(parts[2]["DriveLetter"], "");
+    // Windows is on partition 2; BIOS files go to the active System Reserved partition.
+    EXPECT_TRUE(fs::exists(volume_dir(1, 1) / "bootmgr"));
+    EXPECT_NE(read_file(volume_dir(1, 1) / "Boot/BCD").find("firmware=BIOS"), std::string::npos);
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully updated boot information."));
+}
+
+TEST_F(DiskCopyJob, CriticalTargetIsRefusedBeforeAnythingChanges) {
+    use_machine("default");
+    const nlohmann::json before = state();
+    const Inventory inventory = list();
+    // Disk 1 onto the disk Windows runs from.
+    DiskCopyRequest request = plan_copy(inventory, 1, 0, "GPT");
+    ASSERT_FALSE(request.plan.empty());
+
+    const JobRun job = run(disk_copy_title(1, 0), disk_copy_body(request));
+    EXPECT_EQ(job.finished, (Finished{false, "Operation not supported on a critical disk."}))
+        << job.transcript();
+    EXPECT_EQ(job.steps(), std::vector<std::string>{"Preparing the target disk..."});
+    EXPECT_TRUE(job.progress().empty());
+    const nlohmann::json after = state();
+    EXPECT_EQ(after["disks"], before["disks"]);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,171 @@
+// Invoke-PartitionCopy and Copy-Files on the copy-lab machine: F: (disk 1, partition 2, NTFS
+// "Photos") is the usual source, G: (disk 1, partition 3, NTFS "Backup", with files of its own)
+// the destination, H: (disk 2, partition 1) a FAT32 stick.
+#include <filesystem>
+#include <regex>
+
+#include "backend/script_runner.h"
+#include "engine/partition_copy.h"
+#include "sim_job.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PartitionCopyJob : public SimJobTest {
+protected:
+    PartitionCopyRequest photos_to_backup(bool format_first) {
+        PartitionCopyRequest r;
+        r.source_disk = 1;
+        r.source_partition = 2;
+        r.dest_disk = 1;
+        r.dest_partition = 3;
+        r.format_first = format_first;
+        r.fs = "NTFS";
+        r.label = "Photos";
+        r.bootable = false;
+        r.snap = true;
+        return r;
+    }
+
+    void expect_source_files_on(const fs::path& dest) {
+        EXPECT_EQ(read_file(dest / "shared.txt"), "the source's version of shared.txt\n");
+        EXPECT_EQ(read_file(dest / "Docs/report.txt"), "quarterly report, final\n");
+        EXPECT_EQ(fs::file_size(dest / "Photos/2024/beach.jpg"), 20480u);
+        for (const char* never : {"pagefile.sys", "System Volume Information", "$RECYCLE.BIN"}) {
+            EXPECT_FALSE(fs::exists(dest / never)) << never;
+        }
+    }
+
+    // No snapshot and no link outlive the copy.
+    void expect_no_snapshot_left() {
+        EXPECT_TRUE(state()["shadow_copies"].empty());
+        // The link would lie in the user's temporary folder, on the machine's C: volume.
+        for (const auto& entry : fs::recursive_directory_iterator(machine_ / "volumes")) {
+            EXPECT_EQ(entry.path().filename().string().rfind("qm-snap-", 0), std::string::npos)
+                << entry.path();
+        }
+    }
+};
+
+void expect_progress_to_100(const JobRun& job) {
+    const std::vector<float> p = job.progress();
+    ASSERT_GE(p.size(), 3u) << job.transcript();
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << job.transcript();
+    EXPECT_FLOAT_EQ(p.front(), 0.01f);
+    EXPECT_FLOAT_EQ(p[p.size() - 2], 0.92f);  // Copy-Files ends at the top of its range
+    EXPECT_FLOAT_EQ(p.back(), 1.0f);
+}
+
+bool starts_with_line(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST_F(PartitionCopyJob, FormatFirstReplacesEverythingAndCopiesFromASnapshot) {
+    use_machine("copy-lab");
+    const PartitionCopyRequest r = photos_to_backup(true);
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    ASSERT_EQ(job.finished, (Finished{true, "Partition 2 was copied to disk 1, partition 3."}))
+        << job.transcript();
+    EXPECT_EQ(job.steps(), (std::vector<std::string>{
+                               "Preparing the partition copy ...", "Formatting the partition 3",
+                               "Copying partition 2 of disk 1 to partition 3 of disk 1 ..."}));
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully formatted the partition 3"));
+    EXPECT_TRUE(job.has(EntryKind::Success,
+                        "Took a snapshot of F: so files that are in use are copied too"));
+    EXPECT_TRUE(starts_with_line(job.lines(EntryKind::Info), "File copy finished (robocopy code "))
+        << job.transcript();
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition 2"));
+    EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
+    EXPECT_TRUE(job.log_files().empty());
+    expect_progress_to_100(job);
+
+    const fs::path dest = volume_dir(1, 3);
+    expect_source_files_on(dest);
+    EXPECT_FALSE(fs::exists(dest / "only-here.txt"));
+    const nlohmann::json after = state();
+    EXPECT_EQ(disk_of(after, 1)["partitions"][2]["volume"]["FileSystemLabel"], "Photos");
+    EXPECT_EQ(disk_of(after, 1)["partitions"][2]["DriveLetter"], "G");
+    expect_no_snapshot_left();
+}
+
+TEST_F(PartitionCopyJob, WithoutFormattingTheDestinationKeepsItsOwnFiles) {
+    use_machine("copy-lab");
+    // From the FAT32 stick: no snapshot is even tried for FAT32, although Snap is on.
+    PartitionCopyRequest r = photos_to_backup(false);
+    r.source_disk = 2;
+    r.source_partition = 1;
+    r.fs = "FAT32";
+    r.label = "STICK";
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    ASSERT_EQ(job.finished, (Finished{true, "Partition 1 was copied to disk 1, partition 3."}))
+        << job.transcript();
+    EXPECT_EQ(job.steps(), (std::vector<std::string>{
+                               "Preparing the partition copy ...",
+                               "Copying partition 1 of disk 2 to partition 3 of disk 1 ..."}));
+    EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
+    for (const std::string& line : job.lines(EntryKind::Success)) {
+        EXPECT_EQ(line.find("snapshot"), std::string::npos) << line;
+    }
+
+    const fs::path dest = volume_dir(1, 3);
+    EXPECT_EQ(read_file(dest / "stick/notes.txt"), "notes on the stick\n");
+    EXPECT_EQ(read_file(dest / "only-here.txt"), "a file only the destination has\n");
+    EXPECT_EQ(read_file(dest / "shared.txt"), "old\n");
+    EXPECT_EQ(disk_of(state(), 1)["partitions"][2]["volume"]["FileSystemLabel"], "Backup");
+}
+
+TEST_F(PartitionCopyJob, FailedSnapshotAndFailedFilesAreWarningsAndTheJobSucceeds) {
+    use_machine("copy-lab");
+    fault({"snapshot"});
+    fault({"robocopy-exit", "8"});
+    const PartitionCopyRequest r = photos_to_backup(false);
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    ASSERT_EQ(job.finished, (Finished{true, "Partition 2 was copied to disk 1, partition 3."}))
+        << job.transcript();
+    EXPECT_EQ(job.lines(EntryKind::Warning),
+              (std::vector<std::string>{
+                  "No snapshot of F: (error code 12); copying the live files.",
+                  "Some file objects could not be copied (robocopy code 8). The log file lists them."}))
+        << job.transcript();
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition 2"));
+
+    // The copy log lies in the log folder, is named by the time, and names the failed file.
+    const std::vector<std::string> logs = job.log_files();
+    ASSERT_EQ(logs.size(), 1u) << job.transcript();
+    const fs::path copy_log = logs[0];
+    EXPECT_EQ(copy_log.parent_path(), fs::path(log_folder()));
+    EXPECT_TRUE(std::regex_match(copy_log.filename().string(), std::regex(R"(copy-\d{8}-\d{6}\.log)")))
+        << copy_log;
+    std::string text = read_file(copy_log);  // UTF-16: keep the ASCII letters
+    std::erase(text, '\0');
+    EXPECT_NE(text.find("Copying File F:\\Docs\\report.txt"), std::string::npos) << text;
+
+    // The live files were copied all the same, all but the one robocopy was made to fail.
+    const fs::path dest = volume_dir(1, 3);
+    EXPECT_EQ(read_file(dest / "shared.txt"), "the source's version of shared.txt\n");
+    EXPECT_EQ(fs::file_size(dest / "Photos/2024/beach.jpg"), 20480u);
+    EXPECT_TRUE(fs::exists(dest / "only-here.txt"));
+    expect_no_snapshot_left();
+}
+
+TEST_F(PartitionCopyJob, CopyOntoTheRunningWindowsIsRefused) {
+    use_machine("copy-lab");
+    const nlohmann::json before = state();
+    PartitionCopyRequest r = photos_to_backup(true);
+    r.dest_disk = 0;
+    r.dest_partition = 3;
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    EXPECT_EQ(job.finished,
+              (Finished{false, "The operation is not allowed on a system or critical partition."}))
+        << job.transcript();
+    EXPECT_EQ(state()["disks"], before["disks"]);
+    EXPECT_TRUE(fs::exists(volume_dir(0, 3) / "Windows/System32/kernel32.dll"));
+}
+
+}  // namespace
+}  // namespace qm
