@@ -6,6 +6,7 @@
 #include "app/window_frame.h"
 #include "app/window_view.h"
 #include "ui/icons.h"
+#include "ui/item_probe.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -25,6 +26,7 @@ bool nav_item(const NavRow& row, bool selected) {
     ImGui::PushID(static_cast<int>(row.page));
     const bool clicked = ImGui::InvisibleButton("##nav", ImVec2(width, height));
     ImGui::PopID();
+    probe_last_item(row.title);
     const bool hovered = ImGui::IsItemHovered();
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "ui/item_probe.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -62,6 +63,7 @@ ConfirmChoice draw_confirmation_modal(Confirmation& c) {
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(scaled(200));
         ImGui::InputText("##typed_word", &c.typed);
+        probe_last_item("##typed_word");
     }
     space(10);
 

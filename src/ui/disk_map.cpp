@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/disk_map_layout.h"
+#include "ui/item_probe.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -180,6 +181,7 @@ bool disk_tile(const Disk& disk, bool selected, const std::optional<std::string>
         const ImVec2 after = ImGui::GetCursorScreenPos();
         ImGui::SetCursorScreenPos(rect.Min);
         clicked = ImGui::InvisibleButton("##tile", rect.GetSize());
+        probe_last_item(disk_header_text(disk));
         hand_cursor_on_hover();
         ImGui::SetCursorScreenPos(after);
     }
@@ -198,16 +200,28 @@ bool disk_picker(const std::vector<Disk>& disks, std::optional<std::uint32_t>& s
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float tile_w = columns == 1 ? avail : (avail - spacing) * 0.5f;
     bool changed = false;
+    // Rows are placed by hand: a tile is made of many items, so ImGui's line height after the
+    // second tile of a row would be the second tile's alone, and the next row could overlap a
+    // taller first tile.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    float row_top = origin.y;
+    float row_bottom = origin.y;
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const Disk& disk = disks[i];
-        if (columns == 2 && i % 2 == 1) ImGui::SameLine();
+        const std::size_t column = columns == 2 ? i % 2 : 0;
+        if (column == 0 && i > 0) row_top = row_bottom + ImGui::GetStyle().ItemSpacing.y;
+        ImGui::SetCursorScreenPos(
+            ImVec2(origin.x + static_cast<float>(column) * (tile_w + spacing), row_top));
         const std::optional<std::string> reason = rule ? rule(disk) : std::nullopt;
         const bool is_selected = selected && *selected == disk.number;
         if (disk_tile(disk, is_selected, reason, tile_w) && !reason && !is_selected) {
             selected = disk.number;
             changed = true;
         }
+        row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y);
     }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, row_bottom));
+    ImGui::Dummy(ImVec2(0, 0));
     return changed;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/item_probe.h"
 #include "ui/theme.h"
 
 namespace qm {
@@ -136,6 +137,7 @@ bool styled_button(std::string_view label, const ButtonLook& look, ImVec2 min_si
     const bool clicked = ImGui::InvisibleButton("##button", size);
     if (!enabled) ImGui::EndDisabled();
     ImGui::PopID();
+    probe_last_item(label);
 
     const bool hovered = enabled && ImGui::IsItemHovered();
     const bool pressed = enabled && ImGui::IsItemActive();

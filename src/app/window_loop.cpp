@@ -1,0 +1,182 @@
+// The window's frame loop: GLFW window and OpenGL context, ImGui backends, theme for the monitor's
+// content scale, idle waiting, and the screenshot capture.
+#include "app/window_loop.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screenshot_mode.h"
+#include "app/window_frame.h"
+#include "app/window_options.h"
+#include "icon/icon_pixels.h"
+#include "ui/theme.h"
+
+namespace qm {
+namespace {
+
+// With nothing running the window sleeps until input arrives; this bounds the sleep.
+constexpr double IDLE_WAIT_SECONDS = 10.0;
+
+float window_scale(GLFWwindow* window) {
+    float x = 1.0f, y = 1.0f;
+    glfwGetWindowContentScale(window, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
+float primary_monitor_scale() {
+    float x = 1.0f, y = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
+void set_window_icon(GLFWwindow* window, int size) {
+    std::vector<std::uint8_t> pixels = icon_pixels(static_cast<std::uint32_t>(size));
+    GLFWimage image{size, size, pixels.data()};
+    glfwSetWindowIcon(window, 1, &image);
+}
+
+// The back buffer's pixels, top row first; nothing when OpenGL could not read them.
+std::optional<std::vector<std::uint8_t>> read_back_buffer(int width, int height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    if (glGetError() != GL_NO_ERROR) return std::nullopt;
+    std::vector<std::uint8_t> top_down(bottom_up.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>(row * (height - 1 - y)), row,
+                    top_down.begin() + static_cast<std::ptrdiff_t>(row * y));
+    }
+    return top_down;
+}
+
+void reinstall_theme(float scale) {
+    install_theme(scale);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+}  // namespace
+
+int run_window(const StartOptions& options, Services services, const WindowHooks& hooks) {
+    const WindowOptions window = qm::window_options(options);
+    if (!glfwInit()) {
+        std::fprintf(stderr, "The window could not be opened: GLFW did not start.\n");
+        return 1;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    const float start_scale = primary_monitor_scale();
+    GLFWwindow* handle = glfwCreateWindow(
+        static_cast<int>(window.width * start_scale),
+        static_cast<int>(window.height * start_scale), window.title.c_str(),
+        nullptr, nullptr);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "The window could not be opened: no OpenGL 3 context.\n");
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(handle);
+    glfwSwapInterval(1);
+    set_window_icon(handle, window.icon_size);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(handle, true);
+    ImGui_ImplOpenGL3_Init("#version 130");
+
+    float scale = window_scale(handle);
+    install_theme(scale);
+    glfwSetWindowSizeLimits(handle, static_cast<int>(window.min_width * scale),
+                            static_cast<int>(window.min_height * scale), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+
+    AppState state = create_app_state(options, std::move(services));
+    std::optional<ScreenshotClock> screenshot;
+    if (options.screenshot) screenshot.emplace(ScreenshotClock::Clock::now());
+
+    std::optional<double> repaint;
+    int busy_frames = 2;  // ImGui settles hover and layout over a frame or two after input
+    while (!glfwWindowShouldClose(handle)) {
+        if (screenshot || busy_frames > 0) {
+            glfwPollEvents();
+            if (busy_frames > 0) --busy_frames;
+        } else {
+            glfwWaitEventsTimeout(repaint.value_or(IDLE_WAIT_SECONDS));
+            busy_frames = 1;
+        }
+
+        const float new_scale = window_scale(handle);
+        if (new_scale != scale) {
+            scale = new_scale;
+            reinstall_theme(scale);
+            glfwSetWindowSizeLimits(handle, static_cast<int>(window.min_width * scale),
+                                    static_cast<int>(window.min_height * scale),
+                                    GLFW_DONT_CARE, GLFW_DONT_CARE);
+        }
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        repaint = begin_frame(state);
+        if (hooks.before_draw) hooks.before_draw(state);
+        draw_window(state);
+        end_frame(state);
+        ImGui::Render();
+
+        int fb_width = 0, fb_height = 0;
+        glfwGetFramebufferSize(handle, &fb_width, &fb_height);
+        glViewport(0, 0, fb_width, fb_height);
+        const Rgb fill = palette::PageFill;
+        glClearColor(fill.r / 255.0f, fill.g / 255.0f, fill.b / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        if (screenshot && !(hooks.hold_capture && hooks.hold_capture(state))) {
+            const bool first_listing_running = state.listing && !state.first_listing_done;
+            switch (screenshot->on_frame(first_listing_running, ScreenshotClock::Clock::now())) {
+                case ScreenshotClock::Action::Capture:
+                    if (auto pixels = read_back_buffer(fb_width, fb_height)) {
+                        // A file that cannot be written closes the handle all the same.
+                        write_screenshot(*options.screenshot, fb_width, fb_height,
+                                         std::move(*pixels));
+                        glfwSetWindowShouldClose(handle, GLFW_TRUE);
+                    }
+                    break;
+                case ScreenshotClock::Action::Close: glfwSetWindowShouldClose(handle, GLFW_TRUE); break;
+                case ScreenshotClock::Action::None: break;
+            }
+        }
+        glfwSwapBuffers(handle);
+        if (state.close_requested) glfwSetWindowShouldClose(handle, GLFW_TRUE);
+    }
+
+    // A job left running would go on changing disks with no handle to show or stop it; end it.
+    if (operation_running(state)) cancel_running_operation(state);
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(handle);
+    glfwTerminate();
+    return 0;
+}
+
+}  // namespace qm

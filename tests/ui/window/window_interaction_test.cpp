@@ -1,0 +1,230 @@
+// The whole window driven headless: an ImGui context without a display or renderer, the pointer
+// and the keyboard fed frame by frame, the state checked after each click.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/window_frame.h"
+#include "support/fake_host.h"
+#include "ui/item_probe.h"
+#include "ui/theme.h"
+
+namespace qm {
+namespace {
+
+using test::FakeHost;
+using test::fake_services;
+using test::inventory_of;
+using test::messages;
+
+class HeadlessWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1240, 820);
+        io.DeltaTime = 1.0f / 60.0f;
+        install_theme(1.0f);  // builds the font atlas
+        enable_item_probe(true);
+        clear_item_probe();
+        state = std::make_unique<AppState>(create_app_state(StartOptions{}, fake_services(host)));
+        frame();
+    }
+    void TearDown() override {
+        enable_item_probe(false);
+        ImGui::DestroyContext();
+    }
+
+    void frame() {
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        begin_frame(*state);
+        draw_window(*state);
+        end_frame(*state);
+        ImGui::Render();
+    }
+
+    // Moves onto the widget last drawn with this label, presses and releases the left button.
+    void click(std::string_view label) {
+        clear_item_probe();
+        frame();  // positions as the window lays out now (a new modal settles its size first)
+        const std::optional<ImVec2> at = probed_centre(label);
+        ASSERT_TRUE(at) << "no widget labelled \"" << label << "\" was drawn";
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = *at;
+        frame();
+        io.MouseDown[0] = true;
+        frame();
+        io.MouseDown[0] = false;
+        frame();  // a button reports its click on the release frame
+        frame();  // and the window shows the result on the next
+    }
+
+    void type(const char* text) {
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        frame();
+        frame();
+    }
+
+    void list_disks(std::size_t count, bool admin = true) {
+        host.finish_listing(inventory_of(count, admin));
+        frame();
+        frame();
+    }
+
+    FakeHost host;
+    std::unique_ptr<AppState> state;
+};
+
+Confirmation disk_copy_confirmation() {
+    Confirmation c;
+    c.title = "Start disk copy?";
+    c.body = {"You are about to copy the 4 selected partitions of Disk 0  \xC2\xB7  NVMe to Disk 3  "
+              "\xC2\xB7  SSD.",
+              "The target disk will use GPT and 4 partitions."};
+    c.warning = "Everything on Disk 3 (465.8 GB) will be erased. This can't be undone.";
+    c.danger = true;
+    c.typed_word = "ERASE";
+    c.confirm_label = "Erase and copy";
+    c.operation_title = "Copying disk 0 to disk 3";
+    c.script = "Invoke-Quillmoor 0 3 'GPT' @() $true $false $true $false";
+    return c;
+}
+
+TEST_F(HeadlessWindow, NavigationRowsSelectTheirPages) {
+    EXPECT_EQ(state->page, Page::CopyDisk);
+    click("About");
+    EXPECT_EQ(state->page, Page::About);
+    click("Copy a partition");
+    EXPECT_EQ(state->page, Page::CopyPartition);
+    click("Activity");
+    EXPECT_EQ(state->page, Page::Activity);
+    click("Manage disks");
+    EXPECT_EQ(state->page, Page::ManageDisks);
+}
+
+TEST_F(HeadlessWindow, TypedConfirmationStartsTheOperation) {
+    list_disks(4);
+    state->requests.confirmation = disk_copy_confirmation();
+    frame();
+    frame();
+    ASSERT_TRUE(state->confirmation);
+
+    // Without the word the red button does nothing.
+    click("Erase and copy");
+    EXPECT_TRUE(host.started.empty());
+    ASSERT_TRUE(state->confirmation);
+
+    // The modal keeps every click away from the window behind it.
+    click("About");
+    EXPECT_EQ(state->page, Page::CopyDisk);
+
+    click("##typed_word");
+    type("erasE ");
+    EXPECT_EQ(state->confirmation->typed, "erasE ");
+    click("Erase and copy");
+    ASSERT_EQ(host.started.size(), 1u);
+    EXPECT_EQ(host.started[0].title, "Copying disk 0 to disk 3");
+    EXPECT_EQ(host.started[0].body, "Invoke-Quillmoor 0 3 'GPT' @() $true $false $true $false");
+    EXPECT_FALSE(state->confirmation);
+    EXPECT_TRUE(operation_running(*state));
+}
+
+TEST_F(HeadlessWindow, AnExtraLetterKeepsTheButtonDisabled) {
+    state->requests.confirmation = disk_copy_confirmation();
+    frame();
+    frame();
+    click("##typed_word");
+    type("ERASED");
+    click("Erase and copy");
+    EXPECT_TRUE(host.started.empty());
+}
+
+TEST_F(HeadlessWindow, CancelInTheModalDropsTheConfirmation) {
+    state->requests.confirmation = disk_copy_confirmation();
+    frame();
+    frame();
+    click("Cancel");
+    EXPECT_FALSE(state->confirmation);
+    EXPECT_TRUE(host.started.empty());
+    // With the modal gone the window takes clicks again.
+    click("About");
+    EXPECT_EQ(state->page, Page::About);
+}
+
+TEST_F(HeadlessWindow, StatusBarCancelThenDismiss) {
+    list_disks(2);
+    state->confirmation = disk_copy_confirmation();
+    state->confirmation->typed_word.reset();
+    confirm_pending(*state);
+    host.send(StepChanged{"Copying the files"});
+    host.send(ProgressChanged{0.25f});
+    frame();
+
+    click("Cancel");
+    EXPECT_EQ(host.cancels, 1);
+    EXPECT_EQ(messages(state->log).back(), "The operation was cancelled.");
+    EXPECT_TRUE(state->operation);
+
+    host.send(Finished{false, "The operation was cancelled."});
+    frame();
+    clear_item_probe();
+    frame();
+    EXPECT_TRUE(probed_centre("Dismiss"));
+    EXPECT_FALSE(probed_centre("View the log file"));  // no log file was reported
+    click("Show details");
+    EXPECT_EQ(state->page, Page::Activity);
+    click("Dismiss");
+    EXPECT_FALSE(state->operation);
+}
+
+TEST_F(HeadlessWindow, ViewTheLogFileOpensTheReportedFile) {
+    state->confirmation = disk_copy_confirmation();
+    confirm_pending(*state);
+    host.send(LogFileReported{"C:\\Temp\\Quillmoor\\copy-1.log"});
+    host.send(Finished{true, "The disk was copied."});
+    frame();
+    frame();
+    click("View the log file");
+    EXPECT_EQ(host.opened, std::vector<std::string>{"C:\\Temp\\Quillmoor\\copy-1.log"});
+}
+
+TEST_F(HeadlessWindow, RefreshIsDisabledWhileListing) {
+    click("  Refreshing...");
+    EXPECT_EQ(host.listings_started, 1);
+    list_disks(1);
+    click("  Refresh");
+    EXPECT_EQ(host.listings_started, 2);
+    EXPECT_EQ(messages(state->log).back(), "Listing the connected disks...");
+}
+
+TEST_F(HeadlessWindow, RestartAsAdministratorWhenDeclined) {
+    list_disks(1, false);
+    click("Restart as administrator");
+    EXPECT_EQ(host.restarts, 1);
+    EXPECT_EQ(messages(state->log).back(), "Administrator rights were not granted.");
+    EXPECT_FALSE(state->close_requested);
+}
+
+TEST_F(HeadlessWindow, ActivityPageButtons) {
+    list_disks(3);
+    click("Activity");
+    click("Copy to clipboard");
+    EXPECT_EQ(std::string(ImGui::GetClipboardText()), test::messages(state->log).size() == 2
+                                                          ? state->log.entries()[0].time +
+                                                                " Quillmoor started. Listing the "
+                                                                "connected disks...\n" +
+                                                                state->log.entries()[1].time +
+                                                                " Found 3 disks.\n"
+                                                          : std::string("unexpected log"));
+    click("Open the log folder");
+    EXPECT_EQ(host.opened.back(), "C:\\Users\\Ada\\AppData\\Local\\Temp\\Quillmoor");
+    click("Clear");
+    EXPECT_EQ(state->log.size(), 0u);
+    click("Copy to clipboard");
+    EXPECT_EQ(std::string(ImGui::GetClipboardText()), "");
+}
+
+}  // namespace
+}  // namespace qm
