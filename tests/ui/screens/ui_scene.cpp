@@ -2,6 +2,7 @@
 // sets up a scene before its screenshot is taken:
 //   ui_scene confirm  --screenshot <file>   the disk-copy confirmation over the window
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
+//   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
 // Further arguments are the application's own.
 #include <imgui.h>
@@ -88,7 +89,7 @@ void draw_disk_widgets(const Inventory& inventory) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|disks [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -105,6 +106,14 @@ int main(int argc, char** argv) {
                                            "Step '" + std::string(RUNNING_STEP) + "'\n"
                                            "Prog 42.5\nStart-Sleep -Seconds 600\n");
             staged = true;
+        } else if (scene == "finished" && !staged) {
+            state.services.start_operation(
+                state.operation, state.log, "Copying partition 3 to disk 1 partition 2",
+                "Step 'Copying the files'\n"
+                "Say 'LOGFILE' (Join-Path $LogDir 'copy-scene.log')\n"
+                "Ok 'Every file was copied.'\n"
+                "$script:Done = 'The partition was copied.'\n");
+            staged = true;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
     };
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
+        if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
                      state.operation->progress);
