@@ -13,8 +13,8 @@ std::string plan_row_text(const PlanEntry& e) {
     // Max stays $false: every row carries an explicit size, so the engine never has to guess.
     std::string row = "  [pscustomobject]@{ ";
     row += "N = " + std::to_string(e.source_number);
-    row += "; Offset = [uint64]" + std::to_string(e.offset_mb * MB);
-    row += "; Size = [uint64]" + std::to_string(e.size_mb * MB);
+    row += "; Offset = [uint64]" + std::to_string(e.offset_mb * BYTES_PER_MB);
+    row += "; Size = [uint64]" + std::to_string(e.size_mb * BYTES_PER_MB);
     row += "; Max = $false";
     row += "; Role = " + quote_for_powershell(e.role);
     row += "; Fs = " + quote_for_powershell(e.fs);

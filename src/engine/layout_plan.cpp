@@ -28,14 +28,14 @@ bool is_selected(const std::vector<std::uint32_t>& selected, std::uint32_t numbe
 
 // Room for the files plus 5% and 64 MB of slack, never above the source size, never below 32 MB.
 std::uint64_t min_size_for_files(std::uint64_t size_mb, std::uint64_t used_bytes) {
-    const std::uint64_t used_mb = used_bytes / MB;
+    const std::uint64_t used_mb = used_bytes / BYTES_PER_MB;
     return std::max<std::uint64_t>(32, std::min(size_mb, used_mb + used_mb / 20 + 64));
 }
 
 PlanEntry entry_from_source(const Partition& p, std::string role, bool mbr) {
     PlanEntry e;
     e.role = std::move(role);
-    e.size_mb = (p.size + MB - 1) / MB;
+    e.size_mb = (p.size + BYTES_PER_MB - 1) / BYTES_PER_MB;
     e.used_bytes = used_bytes(p);
     e.min_mb = (e.role == "efi" || e.role == "msr") ? e.size_mb
                                                      : min_size_for_files(e.size_mb, e.used_bytes);
@@ -125,7 +125,7 @@ void shrink_to_fit(LayoutPlan& plan, std::uint64_t excess, int main_index) {
 bool is_mbr_style(std::string_view style) { return ascii_iequals(style, "MBR"); }
 
 std::uint64_t available_mb(std::uint64_t target_size, std::string_view style) {
-    const std::uint64_t target_mb = target_size / MB;
+    const std::uint64_t target_mb = target_size / BYTES_PER_MB;
     std::uint64_t available = target_mb < 2 ? 0 : target_mb - 2;
     if (is_mbr_style(style)) available = std::min(available, MBR_LIMIT_MB);
     return available;
@@ -185,7 +185,7 @@ LayoutCheck check_layout(const LayoutPlan& plan, std::uint64_t target_size,
                          std::string_view style) {
     LayoutCheck check;
     const bool mbr = is_mbr_style(style);
-    const std::uint64_t target_mb = target_size / MB;
+    const std::uint64_t target_mb = target_size / BYTES_PER_MB;
     const std::uint64_t available = available_mb(target_size, style);
 
     std::uint64_t end = 1;
@@ -221,7 +221,7 @@ LayoutCheck check_layout(const LayoutPlan& plan, std::uint64_t target_size,
         check.problems.push_back("Select at least one partition with a file system to copy.");
     }
     if (end >= 2 && end < available && available - end + 1 > LEFTOVER_NOTE_MB) {
-        check.notes.push_back(size_text((available - end + 1) * MB) +
+        check.notes.push_back(size_text((available - end + 1) * BYTES_PER_MB) +
                               " of the target disk will stay unallocated.");
     }
     return check;

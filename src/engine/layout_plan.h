@@ -32,7 +32,7 @@ struct PlanEntry {
 // In target order.
 using LayoutPlan = std::vector<PlanEntry>;
 
-inline constexpr std::uint64_t MB = 1048576;
+inline constexpr std::uint64_t BYTES_PER_MB = 1048576;
 // MBR addresses 2^32 sectors of 512 bytes; the last whole MB below 2 TiB.
 inline constexpr std::uint64_t MBR_LIMIT_MB = 2097151;
 

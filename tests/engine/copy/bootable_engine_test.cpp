@@ -61,7 +61,7 @@ protected:
     // A new EFI system partition: typed, FAT32, labelled System, of the given size.
     void expect_new_esp(const nlohmann::json& p, std::uint64_t mb) {
         EXPECT_EQ(p["GptType"], GPT_ESP);
-        EXPECT_EQ(p["Size"].get<std::uint64_t>(), mb * MB);
+        EXPECT_EQ(p["Size"].get<std::uint64_t>(), mb * BYTES_PER_MB);
         EXPECT_EQ(p["volume"]["FileSystem"], "FAT32");
         EXPECT_EQ(p["volume"]["FileSystemLabel"], "System");
     }
@@ -123,7 +123,7 @@ TEST_F(BootJob, FullGptDiskShrinksWindowsToMakeRoom) {
               std::vector<std::string>{"bcdboot W:\\Windows /s S: /f UEFI /l en-us /c"});
     const nlohmann::json parts = disk_of(state(), 3)["partitions"];
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0]["Size"].get<std::uint64_t>(), before[0] - 104 * MB);
+    EXPECT_EQ(parts[0]["Size"].get<std::uint64_t>(), before[0] - 104 * BYTES_PER_MB);
     expect_new_esp(parts[1], 100);
     const fs::path esp = volume_dir(3, 2);
     expect_uefi_files(esp);

@@ -44,8 +44,10 @@ protected:
         const nlohmann::json parts = disk_of(s, disk).at("partitions");
         ASSERT_EQ(parts.size(), plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) {
-            EXPECT_EQ(parts[i]["Offset"].get<std::uint64_t>(), plan[i].offset_mb * MB) << "row " << i;
-            EXPECT_EQ(parts[i]["Size"].get<std::uint64_t>(), plan[i].size_mb * MB) << "row " << i;
+            EXPECT_EQ(parts[i]["Offset"].get<std::uint64_t>(), plan[i].offset_mb * BYTES_PER_MB)
+                << "row " << i;
+            EXPECT_EQ(parts[i]["Size"].get<std::uint64_t>(), plan[i].size_mb * BYTES_PER_MB)
+                << "row " << i;
         }
     }
 };
@@ -144,7 +146,7 @@ TEST_F(DiskCopyJob, SmallerDiskGetsTheFittedPlan) {
     const PlanEntry& windows = request.plan[2];
     const Partition* source_windows = find_partition(inventory, 0, 3);
     ASSERT_NE(source_windows, nullptr);
-    EXPECT_LT(windows.size_mb * MB, source_windows->size);
+    EXPECT_LT(windows.size_mb * BYTES_PER_MB, source_windows->size);
     EXPECT_GE(windows.size_mb, windows.min_mb);
     EXPECT_EQ(request.plan.back().offset_mb + request.plan.back().size_mb,
               available_mb(171798691840, "GPT") + 1);

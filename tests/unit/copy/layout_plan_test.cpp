@@ -16,11 +16,11 @@ Partition part(std::uint32_t number, const char* gpt_type, std::uint64_t size_mb
     Partition p;
     p.number = number;
     p.gpt_type = gpt_type;
-    p.size = size_mb * MB;
+    p.size = size_mb * BYTES_PER_MB;
     p.file_system = std::move(fs);
     if (!p.file_system.empty()) {
         p.volume_size = p.size;
-        p.free = p.size - used_mb * MB;
+        p.free = p.size - used_mb * BYTES_PER_MB;
     }
     return p;
 }
@@ -45,7 +45,7 @@ PlanInputs inputs(std::vector<std::uint32_t> selected, std::uint64_t target_mb,
                   std::string style = "GPT", bool bootable = true, bool expand = true) {
     PlanInputs in;
     in.selected = std::move(selected);
-    in.target_size = target_mb * MB;
+    in.target_size = target_mb * BYTES_PER_MB;
     in.target_sector = 512;
     in.style = std::move(style);
     in.bootable = bootable;
@@ -89,9 +89,9 @@ TEST(PlanLayout, BootableGptTargetGetsSystemPartitionsAndWindowsGrowsIntoTheRest
     EXPECT_FALSE(plan[0].copy);
     EXPECT_EQ(plan[2].source_number, 3u);
     EXPECT_TRUE(plan[2].copy);
-    EXPECT_EQ(plan[2].used_bytes, 50000 * MB);
+    EXPECT_EQ(plan[2].used_bytes, 50000 * BYTES_PER_MB);
     EXPECT_EQ(plan[2].min_mb, 52564u);
-    const LayoutCheck check = check_layout(plan, 500000 * MB, "GPT");
+    const LayoutCheck check = check_layout(plan, 500000 * BYTES_PER_MB, "GPT");
     EXPECT_TRUE(check.problems.empty());
     EXPECT_TRUE(check.notes.empty());
 }
@@ -103,7 +103,7 @@ TEST(PlanLayout, SmallerTargetTakesTheWholeExcessFromTheWindowsPartition) {
                        {"New Microsoft reserved", "msr", 101, 16},
                        {"C: Windows", "data", 117, 119882}});
     EXPECT_EQ(plan[2].offset_mb + plan[2].size_mb, 119999u);  // available + 1
-    const LayoutCheck check = check_layout(plan, 120000 * MB, "GPT");
+    const LayoutCheck check = check_layout(plan, 120000 * BYTES_PER_MB, "GPT");
     EXPECT_TRUE(check.problems.empty());
     EXPECT_TRUE(check.notes.empty());
 }
@@ -174,7 +174,7 @@ TEST(PlanLayout, NothingSelectedGivesAnEmptyPlanEvenForABootableTarget) {
     const Disk src = disk_of({windows(3, 200000, 50000)});
     const LayoutPlan plan = plan_layout(src, inputs({}, 500000));
     EXPECT_TRUE(plan.empty());
-    const LayoutCheck check = check_layout(plan, 500000 * MB, "GPT");
+    const LayoutCheck check = check_layout(plan, 500000 * BYTES_PER_MB, "GPT");
     EXPECT_EQ(check.problems,
               std::vector<std::string>{"Select at least one partition with a file system to copy."});
     EXPECT_TRUE(check.notes.empty());
@@ -182,7 +182,7 @@ TEST(PlanLayout, NothingSelectedGivesAnEmptyPlanEvenForABootableTarget) {
 
 TEST(PlanLayout, SizesRoundUpToWholeMegabytes) {
     Partition p = part(1, BASIC_GUID, 0, "NTFS");
-    p.size = 1000 * MB + 1;
+    p.size = 1000 * BYTES_PER_MB + 1;
     p.volume_size = p.size;
     p.free = p.size;
     const LayoutPlan plan = plan_layout(disk_of({p}), inputs({1}, 5000, "GPT", false, false));
@@ -238,7 +238,7 @@ TEST(PlanLayout, ExpandOffLeavesTheSpaceFree) {
         plan_layout(disk_of({windows(3, 1000, 100)}), inputs({3}, 10000, "GPT", false, false));
     ASSERT_EQ(plan.size(), 1u);
     EXPECT_EQ(plan[0].size_mb, 1000u);
-    const LayoutCheck check = check_layout(plan, 10000 * MB, "GPT");
+    const LayoutCheck check = check_layout(plan, 10000 * BYTES_PER_MB, "GPT");
     EXPECT_TRUE(check.problems.empty());
     EXPECT_EQ(check.notes, std::vector<std::string>{"8.8 GB of the target disk will stay unallocated."});
 }
@@ -254,7 +254,7 @@ TEST(PlanLayout, FittingVisitsTheMainPartitionThenTheLargestOthersInPlanOrder) {
     EXPECT_EQ(plan[0].size_mb, 400u);
     EXPECT_EQ(plan[2].size_mb, 500u);
     EXPECT_EQ(plan[2].offset_mb + plan[2].size_mb, 1805u);
-    EXPECT_TRUE(check_layout(plan, 1806 * MB, "GPT").problems.empty());
+    EXPECT_TRUE(check_layout(plan, 1806 * BYTES_PER_MB, "GPT").problems.empty());
 }
 
 TEST(PlanLayout, APlanThatCannotFitIsKeptAtItsMinimumsAndReported) {
@@ -262,7 +262,7 @@ TEST(PlanLayout, APlanThatCannotFitIsKeptAtItsMinimumsAndReported) {
     const LayoutPlan plan = plan_layout(src, inputs({3}, 40000));
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(plan[2].size_mb, 52564u);
-    const LayoutCheck check = check_layout(plan, 40000 * MB, "GPT");
+    const LayoutCheck check = check_layout(plan, 40000 * BYTES_PER_MB, "GPT");
     EXPECT_EQ(check.problems, std::vector<std::string>{
                                   "The partitions need 52680 MB but the target disk only has 39998 MB."});
 }
@@ -320,18 +320,18 @@ TEST(CheckLayout, Cases) {
         {"empty plan", {}, 1000, "GPT", {"Select at least one partition with a file system to copy."}, {}},
     };
     for (const Case& c : cases) {
-        const LayoutCheck check = check_layout(c.plan, c.target_mb * MB, c.style);
+        const LayoutCheck check = check_layout(c.plan, c.target_mb * BYTES_PER_MB, c.style);
         EXPECT_EQ(check.problems, c.problems) << c.what;
         EXPECT_EQ(check.notes, c.notes) << c.what;
     }
 }
 
 TEST(CheckLayout, AvailableSpace) {
-    EXPECT_EQ(available_mb(500000 * MB, "GPT"), 499998u);
-    EXPECT_EQ(available_mb(500000 * MB + MB - 1, "GPT"), 499998u);  // partial MB ignored
-    EXPECT_EQ(available_mb(3000000 * MB, "MBR"), 2097151u);
-    EXPECT_EQ(available_mb(3000000 * MB, "GPT"), 2999998u);
-    EXPECT_EQ(available_mb(MB, "GPT"), 0u);
+    EXPECT_EQ(available_mb(500000 * BYTES_PER_MB, "GPT"), 499998u);
+    EXPECT_EQ(available_mb(500000 * BYTES_PER_MB + BYTES_PER_MB - 1, "GPT"), 499998u);  // partial MB ignored
+    EXPECT_EQ(available_mb(3000000 * BYTES_PER_MB, "MBR"), 2097151u);
+    EXPECT_EQ(available_mb(3000000 * BYTES_PER_MB, "GPT"), 2999998u);
+    EXPECT_EQ(available_mb(BYTES_PER_MB, "GPT"), 0u);
     EXPECT_EQ(available_mb(0, "MBR"), 0u);
 }
 
