@@ -119,8 +119,12 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
             glfwPollEvents();
             if (busy_frames > 0) --busy_frames;
         } else {
-            glfwWaitEventsTimeout(repaint.value_or(IDLE_WAIT_SECONDS));
-            busy_frames = 1;
+            const double wait = repaint.value_or(IDLE_WAIT_SECONDS);
+            const double before = glfwGetTime();
+            glfwWaitEventsTimeout(wait);
+            // Input woke us: draw one more frame so hover and layout settle. A timed wake-up
+            // (a running listing or job, or the idle bound) needs only this one.
+            if (glfwGetTime() - before < wait * 0.9) busy_frames = 1;
         }
 
         const float new_scale = window_scale(handle);
