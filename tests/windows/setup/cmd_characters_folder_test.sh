@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# special_folder_test.sh <wine-run> <setup.exe>
+# cmd_characters_folder_test.sh <wine-run> <setup.exe>
 # A folder whose name holds cmd.exe's operators and a %VARIABLE% is removed by the uninstaller's
 # cmd.exe, and nothing else runs: the folder the name's "mkdir" would make (in cmd's working
 # folder, the temporary folder) must not appear.
