@@ -9,6 +9,7 @@
 #include "backend/activity_log.h"
 #include "backend/inventory/list_disks.h"
 #include "backend/operation.h"
+#include "fresh_machine.h"
 #include "platform/process.h"
 #include "platform/system.h"
 
@@ -103,22 +104,10 @@ void SimJobTest::use_machine(const std::string& name, const std::string& jq_filt
     root_ = fs::path(MACHINES_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "temp");
-    const fs::path description = root_ / "description.json";
     machine_ = root_ / "machine";
-
-    Result<ToolOutput> made = start_hidden_tool(
-        "bash", {"-c", "jq \"$1\" \"$2\" > \"$3\" && \"$4\" \"$3\" \"$5\"", "make-machine", jq_filter,
-                 SIM_DIR + "/machines/" + name + ".json", description.string(),
-                 SIM_DIR + "/new-machine", machine_.string()});
-    ASSERT_TRUE(made.ok()) << made.error();
-    ASSERT_EQ(made->exit_code, 0u) << made->out << made->err;
-
-    set_env("QUILLMOOR_SIM_MACHINE", machine_.string());
-    set_env("QUILLMOOR_PWSH", std::string(QUILLMOOR_PWSH));
+    ASSERT_EQ(test::make_sim_machine(name, machine_.string(), jq_filter), "");
     // The runner's log folder (job files, copy logs) lives under the test's folder.
     set_env("TMP", (root_ / "temp").string());
-    const std::string path = get_env("PATH").value_or("/usr/bin:/bin");
-    if (path.rfind(SIM_DIR + "/bin:", 0) != 0) set_env("PATH", SIM_DIR + "/bin:" + path);
 }
 
 void SimJobTest::fault(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_machine.h"
 #include "backend/inventory/list_disks.h"
 #include "model/model.h"
 #include "platform/process.h"
@@ -28,20 +29,7 @@ protected:
         const fs::path root = fs::path(MACHINES_DIR) / info->name();
         fs::remove_all(root);
         fs::create_directories(root);
-        const std::string description = (root / "description.json").string();
-        const std::string machine = (root / "machine").string();
-
-        Result<ToolOutput> made = start_hidden_tool(
-            "bash", {"-c", "jq \"$1\" \"$2\" > \"$3\" && \"$4\" \"$3\" \"$5\"", "make-machine",
-                     jq_filter, SIM_DIR + "/machines/default.json", description,
-                     SIM_DIR + "/new-machine", machine});
-        ASSERT_TRUE(made.ok()) << made.error();
-        ASSERT_EQ(made->exit_code, 0u) << made->out << made->err;
-
-        set_env("QUILLMOOR_SIM_MACHINE", machine);
-        set_env("QUILLMOOR_PWSH", std::string(QUILLMOOR_PWSH));
-        const std::string path = get_env("PATH").value_or("/usr/bin:/bin");
-        if (path.rfind(SIM_DIR + "/bin:", 0) != 0) set_env("PATH", SIM_DIR + "/bin:" + path);
+        ASSERT_EQ(test::make_sim_machine("default", (root / "machine").string(), jq_filter), "");
     }
 
     Inventory list() {

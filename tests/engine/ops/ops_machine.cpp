@@ -9,6 +9,7 @@
 
 #include "backend/activity_log.h"
 #include "backend/operation.h"
+#include "fresh_machine.h"
 #include "platform/process.h"
 #include "platform/system.h"
 
@@ -58,28 +59,7 @@ void OpsMachine::make_machine(const std::string& description) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     machine_ = (root_ / "machine").string();
-    // sim/env.sh decides the variables; take them over from a shell that sourced it.
-    Result<ToolOutput> made = start_hidden_tool(
-        "bash", {"-c", "\"$1/new-machine\" \"$3\" \"$2\" >/dev/null && . \"$1/env.sh\" \"$2\" && env -0",
-                 "make-machine", SIM_DIR, machine_, description});
-    ASSERT_TRUE(made.ok()) << made.error();
-    ASSERT_EQ(made->exit_code, 0u) << made->err;
-    const std::string& env = made->out;
-    for (std::size_t start = 0; start < env.size();) {
-        std::size_t end = env.find('\0', start);
-        if (end == std::string::npos) end = env.size();
-        const std::string entry = env.substr(start, end - start);
-        const std::size_t eq = entry.find('=');
-        if (eq != std::string::npos && eq > 0) {
-            const std::string name = entry.substr(0, eq);
-            if (name != "_" && name != "SHLVL" && name != "PWD" && name != "OLDPWD") {
-                set_env(name, entry.substr(eq + 1));
-            }
-        }
-        start = end + 1;
-    }
-    set_env("QUILLMOOR_PWSH", std::string(QUILLMOOR_PWSH));
-    ASSERT_EQ(parent_folder(find_program("powershell.exe").value_or("")), SIM_DIR + "/bin");
+    ASSERT_EQ(make_sim_machine(description, machine_), "");
 }
 
 JobRun OpsMachine::run(const std::string& title, const std::string& body) {
