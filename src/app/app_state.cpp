@@ -90,6 +90,11 @@ void end_frame(AppState& state) {
     PageRequests requests = std::exchange(state.requests, PageRequests{});
     if (requests.confirmation) state.confirmation = std::move(requests.confirmation);
     if (requests.switch_to) state.page = *requests.switch_to;
+    if (requests.make_bootable_choice) {
+        state.make_bootable.disk = requests.make_bootable_choice->first;
+        state.make_bootable.windows_partition = requests.make_bootable_choice->second;
+        state.page = Page::MakeBootable;
+    }
     if (requests.start_listing) start_listing(state);
     if (requests.open_log_folder && state.services.log_folder) {
         state.log_folder = state.services.log_folder();

@@ -10,7 +10,9 @@
 #include "backend/activity_log.h"
 #include "backend/operation.h"
 #include "backend/start_options.h"
+#include "dialogs/dialog_record.h"
 #include "model/disk.h"
+#include "pages/make_bootable_state.h"
 #include "pages/page.h"
 #include "pages/page_context.h"
 #include "ui/confirmation.h"
@@ -36,6 +38,10 @@ struct AppState {
     std::optional<OperationState> operation;
     ActivityLog log;
     std::optional<Confirmation> confirmation;     // pending; its modal is open
+    std::optional<DialogRecord> dialog;           // the Manage-disks page's open dialog
+
+    // Page states: chosen by the user, kept across page switches and listings.
+    MakeBootableState make_bootable;
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
     // listing by that page.

@@ -2,8 +2,10 @@
 // What a page sees of the window while it draws, and what it may ask the window to do. Pages never
 // start listings, operations or programs themselves: they leave a request here, and the window
 // carries it out in its frame order.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "backend/activity_log.h"
 #include "model/disk.h"
@@ -18,6 +20,9 @@ struct PageRequests {
     std::optional<std::string> open_path;      // hand to the file manager after the frame
     bool open_log_folder = false;              // the log folder, created if it went missing
     std::optional<Page> switch_to;             // select another page
+    // "Make partition bootable": choose this disk and Windows partition on the Make-bootable page
+    // and select that page.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> make_bootable_choice;
 };
 
 struct PageContext {

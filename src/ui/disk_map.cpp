@@ -99,6 +99,11 @@ std::optional<MapSegment> disk_map(const Disk& disk, float height, bool large,
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::InvisibleButton("##block", block.GetSize())) clicked = segment;
             ImGui::PopID();
+            probe_last_item(map_block_probe_label(
+                disk.number,
+                segment.is_unallocated() ? std::nullopt
+                                         : std::optional<std::uint32_t>(segment.partition->number),
+                segment.offset));
             if (ImGui::IsItemHovered()) {
                 dl->AddRect(block.Min, block.Max, color(208, 208, 208, 160), rounding, 0,
                             scaled(1.5f));

@@ -9,6 +9,7 @@ namespace {
 struct Probe {
     bool on = false;
     std::map<std::string, ProbedRect, std::less<>> rects;
+    std::string scope;  // "" or "a/b/" for the live scopes
 };
 
 Probe& probe() {
@@ -22,7 +23,7 @@ void enable_item_probe(bool on) { probe().on = on; }
 
 void probe_last_item(std::string_view label) {
     if (!probe().on) return;
-    probe().rects[std::string(label)] = ProbedRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    probe().rects[probe().scope + std::string(label)] = ProbedRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
 }
 
 std::optional<ProbedRect> probed_rect(std::string_view label) {
@@ -38,5 +39,20 @@ std::optional<ImVec2> probed_centre(std::string_view label) {
 }
 
 void clear_item_probe() { probe().rects.clear(); }
+
+ProbeScope::ProbeScope(std::string_view scope) { probe().scope += std::string(scope) + "/"; }
+
+ProbeScope::~ProbeScope() {
+    std::string& s = probe().scope;
+    const std::size_t cut = s.size() > 1 ? s.rfind('/', s.size() - 2) : std::string::npos;
+    s.erase(cut == std::string::npos ? 0 : cut + 1);
+}
+
+std::string map_block_probe_label(std::uint32_t disk, std::optional<std::uint32_t> partition,
+                                  std::uint64_t offset) {
+    std::string label = "Disk " + std::to_string(disk);
+    if (partition) return label + " partition " + std::to_string(*partition);
+    return label + " unallocated at " + std::to_string(offset / 1048576) + " MB";
+}
 
 }  // namespace qm

@@ -4,7 +4,9 @@
 // turns it on; then each labelled widget notes its rectangle as it is drawn.
 #include <imgui.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qm {
@@ -19,5 +21,20 @@ struct ProbedRect {
 };
 std::optional<ProbedRect> probed_rect(std::string_view label);
 void clear_item_probe();
+
+// While a scope lives, labels probed inside it are recorded as "{scope}/{label}", so that two
+// widgets with the same label on one page (two maps of the same disk) can be told apart.
+class ProbeScope {
+public:
+    explicit ProbeScope(std::string_view scope);
+    ~ProbeScope();
+    ProbeScope(const ProbeScope&) = delete;
+    ProbeScope& operator=(const ProbeScope&) = delete;
+};
+
+// The probe label of a disk map's block: "Disk 1 partition 2", or "Disk 1 unallocated at 512 MB"
+// with the extent's offset in whole MiB.
+std::string map_block_probe_label(std::uint32_t disk, std::optional<std::uint32_t> partition,
+                                  std::uint64_t offset);
 
 }  // namespace qm

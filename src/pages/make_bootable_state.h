@@ -1,0 +1,21 @@
+#pragma once
+// What the Make-bootable page keeps between frames and page switches.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/bootable.h"
+
+namespace qm {
+
+struct MakeBootableState {
+    std::optional<std::uint32_t> disk;
+    std::optional<std::uint32_t> windows_partition;
+    BootMode firmware = BootMode::Automatic;
+    bool create_efi = true;
+    bool fresh_boot_menu = false;
+    bool verify = true;
+    std::string language;  // empty: "Same as this computer"
+};
+
+}  // namespace qm
