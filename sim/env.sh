@@ -8,9 +8,10 @@ fi
 QUILLMOOR_SIM_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 QUILLMOOR_SIM_MACHINE="$(cd "$1" && pwd)"
 export QUILLMOOR_SIM_DIR QUILLMOOR_SIM_MACHINE
-IFS=$'\t' read -r __qm_drive __qm_sys __qm_user __qm_computer < <(jq -r '
+IFS=$'\t' read -r __qm_drive __qm_sys __qm_user __qm_computer __qm_oemcp < <(jq -r '
   .system_drive as $c
-  | [$c, ([.disks[].partitions[] | select(.DriveLetter == $c) | .volume.dir][0]), .user_name, .computer_name]
+  | [$c, ([.disks[].partitions[] | select(.DriveLetter == $c) | .volume.dir][0]), .user_name, .computer_name,
+     (.oem_code_page // 65001)]
   | @tsv' "$QUILLMOOR_SIM_MACHINE/state.json")
 export SystemDrive="$__qm_drive:"
 export windir="$QUILLMOOR_SIM_MACHINE/$__qm_sys/Windows"
@@ -23,8 +24,10 @@ export TMP="$TEMP"
 export TMPDIR="$TEMP"
 export USERNAME="$__qm_user"
 export COMPUTERNAME="$__qm_computer"
+# The console's OEM code page, in which console tools such as reg.exe write into pipes.
+export QUILLMOOR_OEM_CODEPAGE="$__qm_oemcp"
 case ":$PATH:" in
   *":$QUILLMOOR_SIM_DIR/bin:$windir/System32:"*) ;;
   *) export PATH="$QUILLMOOR_SIM_DIR/bin:$windir/System32:$PATH" ;;
 esac
-unset __qm_drive __qm_sys __qm_user __qm_computer
+unset __qm_drive __qm_sys __qm_user __qm_computer __qm_oemcp

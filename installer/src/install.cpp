@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/product.h"
+#include "common/text.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "registration.h"
@@ -37,11 +38,38 @@ std::string default_install_folder() {
 bool same_path(const std::string& a, const std::string& b) {
     const bool a_rooted = !a.empty() && (a[0] == '/' || a[0] == path_separator());
     const bool b_rooted = !b.empty() && (b[0] == '/' || b[0] == path_separator());
-    return a_rooted == b_rooted && components(a) == components(b);
+    if (a_rooted != b_rooted) return false;
+    const std::vector<std::string> x = components(a);
+    const std::vector<std::string> y = components(b);
+    if (x.size() != y.size()) return false;
+    const bool fold_case = path_separator() == '\\';
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (fold_case ? !ascii_iequals(x[i], y[i]) : x[i] != y[i]) return false;
+    }
+    return true;
+}
+
+bool is_absolute_folder(const std::string& folder) {
+    if (path_separator() != '\\') return !folder.empty() && folder[0] == '/';
+    const auto sep = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = folder.size() >= 3 &&
+                       ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
+                       folder[1] == ':' && sep(folder[2]);
+    const bool unc = folder.size() >= 3 && sep(folder[0]) && sep(folder[1]) && !sep(folder[2]);
+    return drive || unc;
+}
+
+std::string not_absolute_message(const std::string& folder) {
+    return "The folder \"" + folder +
+           "\" is not a full path. Choose a folder that begins with a drive letter, for example "
+           "C:\\Apps\\Quillmoor.";
 }
 
 Result<std::string> install(const std::string& folder, bool start_menu, bool desktop,
                             AppImage app_image) {
+    // A relative folder would land wherever the setup happens to run, and the uninstall command
+    // registered for it could never run.
+    if (!is_absolute_folder(folder)) return fail(not_absolute_message(folder));
     if (Result<Done> made = create_folders(folder); !made) {
         return fail("The folder " + folder + " could not be created: " + made.error());
     }
@@ -61,7 +89,7 @@ Result<std::string> install(const std::string& folder, bool start_menu, bool des
 
     const std::string uninstaller_path = join_path(folder, UNINSTALLER_NAME);
     // The installed uninstaller installing into its own folder cannot copy itself onto itself.
-    if (!same_path(uninstaller_path, *self)) {
+    if (!same_path(uninstaller_path, *self) && !same_file(uninstaller_path, *self)) {
         if (const int error = copy_file(*self, uninstaller_path)) {
             return fail("The uninstaller could not be written: " + system_error_text(error));
         }

@@ -12,7 +12,10 @@ std::string shortcut_command_text(const std::string& app_path, const std::string
     const std::string target = quote_for_powershell(app_path);
     const std::string working = quote_for_powershell(install_folder);
     const std::string icon = quote_for_powershell(app_path + ",0");
-    std::string text = "$w = New-Object -ComObject WScript.Shell\n";
+    // A failing statement must end the command with a non-zero exit code: otherwise the code
+    // reflects only the last shortcut, and a missing Start-menu shortcut goes unreported.
+    std::string text = "$ErrorActionPreference = 'Stop'\n";
+    text += "$w = New-Object -ComObject WScript.Shell\n";
     text += "function mk($p) { $s = $w.CreateShortcut($p); $s.TargetPath = " + target +
             "; $s.WorkingDirectory = " + working + "; $s.IconLocation = " + icon +
             "; $s.Description = " + quote_for_powershell(PRODUCT_TAGLINE) + "; $s.Save() }\n";

@@ -14,6 +14,7 @@ std::string default_install_folder_from(const std::optional<std::string>& local_
 SetupFolders work_out_folders(const SetupOptions& options, const FolderFacts& facts) {
     SetupFolders folders;
     folders.existing_install = facts.existing_install;
+    folders.location_error = facts.location_error;
     if (options.folder_argument) folders.install_folder = *options.folder_argument;
     else if (facts.existing_install) folders.install_folder = *facts.existing_install;
     else folders.install_folder = facts.default_folder;
@@ -24,6 +25,8 @@ SetupFolders work_out_folders(const SetupOptions& options, const FolderFacts& fa
         folders.uninstall_folder = parent_folder(*facts.executable_path);
     } else if (facts.existing_install) {
         folders.uninstall_folder = *facts.existing_install;
+    } else if (facts.location_error) {
+        folders.uninstall_folder.clear();  // installed somewhere, but where cannot be read
     } else {
         folders.uninstall_folder = facts.default_folder;
     }

@@ -10,13 +10,17 @@ namespace qm::setup {
 struct SetupFolders {
     std::string install_folder;                   // where an install writes
     std::optional<std::string> existing_install;  // InstallLocation of the installed-apps entry
-    std::string uninstall_folder;                 // what an uninstall removes
+    std::string uninstall_folder;                 // what an uninstall removes; "" when unknown
+    // Set when the installed-apps entry names a folder that could not be read back; an update or
+    // a removal that would rely on it stops with this message instead of guessing.
+    std::optional<std::string> location_error;
 };
 
 // What the folders are worked out from; gathered by the caller so the rules stay pure.
 struct FolderFacts {
     std::optional<std::string> executable_path;   // absent when the system could not tell
     std::optional<std::string> existing_install;  // from query_install_location
+    std::optional<std::string> location_error;    // query_install_location's error, if any
     std::string default_folder;                   // from default_install_folder
 };
 

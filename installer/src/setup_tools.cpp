@@ -3,6 +3,7 @@
 #include "common/product.h"
 #include "common/text.h"
 #include "platform/process.h"
+#include "platform/system.h"
 
 namespace qm::setup {
 
@@ -20,12 +21,25 @@ bool run_reg(const std::vector<std::string>& args) {
     return out && out->exit_code == 0;
 }
 
-std::optional<std::string> query_install_location() {
+Result<std::optional<std::string>> query_install_location() {
     Result<ToolOutput> out =
         start_hidden_tool("reg.exe", {"query", UNINSTALL_KEY, "/v", "InstallLocation"});
-    if (!out) return std::nullopt;
+    if (!out) return std::optional<std::string>();
     // The exit code says nothing useful here: a missing key prints nothing on standard output.
-    return install_location_from_reg_output(out->out);
+    std::optional<std::string> location =
+        install_location_from_reg_output(decode_console_output(out->out));
+    if (location) {
+        if (std::optional<std::string> error = unreadable_location_error(*location)) return fail(*error);
+    }
+    return location;
+}
+
+std::optional<std::string> unreadable_location_error(const std::string& location) {
+    // "?" is never part of a Windows path; here it stands for letters the code page lacked.
+    if (location.find('?') == std::string::npos) return std::nullopt;
+    return "The folder Quillmoor is installed in (" + location +
+           ") could not be read back from Windows: its name holds characters this computer's "
+           "console code page cannot show. Quillmoor was left as it is.";
 }
 
 std::optional<std::string> install_location_from_reg_output(std::string_view output) {

@@ -17,10 +17,16 @@ Result<std::string> run_powershell(const std::string& command);
 bool run_reg(const std::vector<std::string>& args);
 
 // The InstallLocation of the installed-apps entry; absent when the key or value is missing or
-// reg.exe cannot be started.
-std::optional<std::string> query_install_location();
+// reg.exe cannot be started. An error when the recorded folder cannot be read back faithfully:
+// reg.exe writes in the console's code page, and a name that page cannot hold comes back with
+// "?" in place of its letters, which is never the real folder.
+Result<std::optional<std::string>> query_install_location();
 
-// Reads reg.exe query's output: the text after "REG_SZ" on the first line that has it, trimmed.
+// Reads reg.exe query's output, decoded to UTF-8 (invalid UTF-8 is replaced): the text after
+// "REG_SZ" on the first line that has it, trimmed.
 std::optional<std::string> install_location_from_reg_output(std::string_view output);
+
+// The error for a recorded folder whose name came back with "?" in it; none for a sound one.
+std::optional<std::string> unreadable_location_error(const std::string& location);
 
 }  // namespace qm::setup

@@ -1,6 +1,7 @@
 #include "uninstall.h"
 
 #include "common/product.h"
+#include "install.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -37,7 +38,14 @@ Result<std::string> uninstall_command_text(const std::string& folder) {
            "\" & rmdir \"" + f + "\"\"";
 }
 
-Result<Done> uninstall(const std::string& folder) {
+Result<std::string> remove_installation(const std::string& folder) {
+    // An empty or relative folder would make the deletes below act on whatever folder the
+    // uninstaller happens to run in.
+    if (folder.empty()) {
+        return fail(std::string("The folder ") + PRODUCT_NAME +
+                    " is installed in is not known, so nothing was removed.");
+    }
+    if (!is_absolute_folder(folder)) return fail(not_absolute_message(folder));
     // Checked first, so that a folder that cannot be handed to cmd.exe leaves everything in place.
     Result<std::string> command = uninstall_command_text(folder);
     if (!command) return fail(command.error());
@@ -53,10 +61,19 @@ Result<Done> uninstall(const std::string& folder) {
         "[Environment]::GetFolderPath('Desktop'))) { Remove-Item -LiteralPath (Join-Path $f "
         "'Quillmoor.lnk') -ErrorAction SilentlyContinue }");
     run_reg({"delete", UNINSTALL_KEY, "/f"});
+    return *command;
+}
 
+void start_delayed_delete(const std::string& command) {
     // A running program cannot delete itself: cmd.exe does it once we have ended. It starts in the
     // temporary folder so that it does not hold the install folder open.
-    spawn_detached_verbatim("cmd.exe", {"/c"}, *command, temp_folder());
+    spawn_detached_verbatim("cmd.exe", {"/c"}, command, temp_folder());
+}
+
+Result<Done> uninstall(const std::string& folder) {
+    Result<std::string> command = remove_installation(folder);
+    if (!command) return fail(command.error());
+    start_delayed_delete(*command);
     return Done{};
 }
 

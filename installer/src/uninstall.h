@@ -13,7 +13,17 @@ namespace qm::setup {
 // or a control character would end the quoting or the command, so it is refused.
 Result<std::string> uninstall_command_text(const std::string& folder);
 
-// Returns once the delayed delete has been started (or could not be).
+// Removes the application, the shortcuts and the installed-apps entry from a folder given as a
+// full path. On success, the command text of the delayed delete that removes the uninstaller and
+// the folder once this process has ended.
+Result<std::string> remove_installation(const std::string& folder);
+
+// Starts the delayed delete: a hidden, detached cmd.exe in the temporary folder, which pauses for
+// two seconds so that this process can end first. Start it when the process is about to end.
+void start_delayed_delete(const std::string& command);
+
+// The silent removal: both of the above. Returns once the delayed delete has been started (or
+// could not be).
 Result<Done> uninstall(const std::string& folder);
 
 }  // namespace qm::setup

@@ -10,6 +10,7 @@ SetupWizard make_wizard(const SetupOptions& options, const SetupFolders& folders
     wizard.page = options.uninstall ? WizardPage::ConfirmRemove : WizardPage::Welcome;
     wizard.folder_text = folders.install_folder;
     wizard.existing_install = folders.existing_install;
+    wizard.location_error = folders.location_error;
     wizard.uninstall_folder = folders.uninstall_folder;
     return wizard;
 }
@@ -25,6 +26,7 @@ void run_install(SetupWizard& wizard, const WizardActions& actions) {
         wizard.page = WizardPage::Installed;
     } else {
         wizard.failure_message = installed.error();
+        wizard.failure_was_removal = false;
         wizard.page = WizardPage::Failed;
     }
 }
@@ -35,6 +37,7 @@ void run_removal(SetupWizard& wizard, const WizardActions& actions) {
         wizard.page = WizardPage::Removed;
     } else {
         wizard.failure_message = removed.error();
+        wizard.failure_was_removal = true;
         wizard.page = WizardPage::Failed;
     }
 }
@@ -57,8 +60,10 @@ void secondary(SetupWizard& wizard) {
     switch (wizard.page) {
         case WizardPage::Welcome: wizard.close_requested = true; break;
         case WizardPage::ChooseFolder: wizard.page = WizardPage::Welcome; break;
-        // Also after a failed removal: the folder page of the install flow.
-        case WizardPage::Failed: wizard.page = WizardPage::ChooseFolder; break;
+        // Back to where the failure came from: the removal, or the install's folder page.
+        case WizardPage::Failed:
+            wizard.page = wizard.failure_was_removal ? WizardPage::ConfirmRemove : WizardPage::ChooseFolder;
+            break;
         case WizardPage::ConfirmRemove: wizard.close_requested = true; break;
         case WizardPage::Installed:
         case WizardPage::Removed: break;  // these pages have no secondary button
@@ -119,6 +124,7 @@ std::string version_line() {
 }
 
 std::optional<std::string> existing_install_notice(const SetupWizard& wizard) {
+    if (wizard.location_error) return *wizard.location_error;
     if (!wizard.existing_install) return std::nullopt;
     return "Quillmoor is already installed in " + *wizard.existing_install +
            ". Continuing updates it to version " + PRODUCT_VERSION + ".";

@@ -17,12 +17,14 @@ enum class WizardPage { Welcome = 0, ChooseFolder = 1, Installed = 2, Failed = 3
 struct SetupWizard {
     WizardPage page = WizardPage::Welcome;
     std::string failure_message;  // shown on the Failed page
+    bool failure_was_removal = false;  // "Try again" goes back to the page the failure came from
     std::string folder_text;
     bool start_menu = true;
     bool desktop = true;
     bool start_now = true;
     std::optional<std::string> installed_app_path;
     std::optional<std::string> existing_install;
+    std::optional<std::string> location_error;  // the recorded folder could not be read
     std::string uninstall_folder;
     bool close_requested = false;
 };
@@ -54,7 +56,8 @@ Rgb page_heading_colour(WizardPage page);
 
 std::string window_title(const SetupOptions& options);
 std::string version_line();
-// The amber notice of the welcome page, when an install already exists.
+// The amber notice of the welcome page, when an install already exists (or its folder could not
+// be read).
 std::optional<std::string> existing_install_notice(const SetupWizard& wizard);
 std::string remove_question_text(const SetupWizard& wizard);
 

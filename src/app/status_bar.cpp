@@ -9,6 +9,7 @@
 
 #include "app/window_frame.h"
 #include "app/window_view.h"
+#include "ui/item_probe.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -53,6 +54,25 @@ void progress_bar(const ImRect& rect, const std::optional<float>& fraction) {
     dl->PopClipRect();
 }
 
+// A message on one line from `at` (left edge, vertical centre), clipped to `room`; hovering it
+// shows the whole message when part of it is not shown.
+void message_line(const std::string& text, Rgb ink, ImVec2 at, float room) {
+    ImFont* body = font(FontFace::Regular, BODY_SIZE);
+    room = std::max(0.0f, room);
+    const StatusLine line = status_line(
+        text, [](const std::string& t) { return text_width(FontFace::Regular, BODY_SIZE, t); }, room);
+    const ImVec2 top(at.x, std::floor(at.y - body->FontSize * 0.5f));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(top, ImVec2(top.x + room, top.y + body->FontSize), true);
+    dl->AddText(body, body->FontSize, top, color(ink), line.shown.c_str());
+    dl->PopClipRect();
+    if (room < 1.0f) return;
+    ImGui::SetCursorScreenPos(top);
+    ImGui::Dummy(ImVec2(room, body->FontSize));
+    probe_last_item("##status_message");
+    if (line.tooltip) item_tooltip(*line.tooltip);
+}
+
 }  // namespace
 
 void draw_status_bar(AppState& state) {
@@ -81,14 +101,10 @@ void draw_status_bar(AppState& state) {
             at_centre(ImGui::GetCursorScreenPos().x, centre_y, body->FontSize);
             label(view.text, FontFace::Regular, BODY_SIZE, palette::TextDim);
             return;
-        case StatusKind::ListingError: {
-            // Only the first line fits the bar; the whole text is in the activity log.
-            const std::string first_line = view.text.substr(0, view.text.find('\n'));
-            at_centre(x, centre_y, body->FontSize);
-            label(first_line, FontFace::Regular, BODY_SIZE, palette::DangerRed);
-            if (first_line != view.text) item_tooltip(view.text);
+        case StatusKind::ListingError:
+            // Only the first line fits the bar; the whole text shows on hover and in the log.
+            message_line(view.text, palette::DangerRed, ImVec2(x, centre_y), content.Max.x - x);
             return;
-        }
         case StatusKind::Running: {
             // Right part first, from the right edge inwards: Cancel, elapsed time, progress.
             const ButtonLook cancel_look = plain_button_look();
@@ -159,12 +175,7 @@ void draw_status_bar(AppState& state) {
             dot(7, 14, ink);
             ImGui::SameLine();
             const float text_x = ImGui::GetCursorScreenPos().x;
-            ImDrawList* dl = ImGui::GetWindowDrawList();
-            dl->PushClipRect(ImVec2(text_x, content.Min.y - scaled(10)),
-                             ImVec2(std::max(text_x, right - gap), content.Max.y + scaled(10)), true);
-            dl->AddText(body, body->FontSize, ImVec2(text_x, centre_y - body->FontSize * 0.5f),
-                        color(ink), view.text.c_str());
-            dl->PopClipRect();
+            message_line(view.text, ink, ImVec2(text_x, centre_y), right - gap - text_x);
             return;
         }
     }

@@ -84,4 +84,13 @@ std::string disks_connected_text(std::size_t count) { return disk_count(count) +
 
 std::string found_disks_text(std::size_t count) { return "Found " + disk_count(count) + "."; }
 
+StatusLine status_line(const std::string& text, const std::function<float(const std::string&)>& width,
+                       float room) {
+    StatusLine line;
+    line.shown = text.substr(0, text.find('\n'));
+    if (!line.shown.empty() && line.shown.back() == '\r') line.shown.pop_back();
+    if (line.shown != text || width(line.shown) > room) line.tooltip = text;
+    return line;
+}
+
 }  // namespace qm

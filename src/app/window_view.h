@@ -4,6 +4,7 @@
 // navigation pane's rows and counts. Tests call these without a window.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,15 @@ inline constexpr const char* CANCEL_TOOLTIP =
 inline constexpr const char* DISMISS_LABEL = "Dismiss";
 inline constexpr const char* SHOW_DETAILS_LABEL = "Show details";
 inline constexpr const char* VIEW_LOG_FILE_LABEL = "View the log file";
+
+// A status-bar message on its one line: the first line of the text, and the whole text as a
+// tooltip whenever what is shown is not all of it (more lines, or wider than its room).
+struct StatusLine {
+    std::string shown;
+    std::optional<std::string> tooltip;
+};
+StatusLine status_line(const std::string& text, const std::function<float(const std::string&)>& width,
+                       float room);
 
 StatusView status_view(bool listing_running, const std::optional<std::string>& listing_error,
                        const OperationState* operation, std::chrono::steady_clock::time_point now);

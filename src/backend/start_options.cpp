@@ -37,7 +37,7 @@ std::optional<WindowSize> parse_window_size(std::string_view text) {
     const std::optional<float> width = parse_decimal(text.substr(0, x));
     const std::optional<float> height = parse_decimal(text.substr(x + 1));
     if (!width || !height) return std::nullopt;
-    const auto usable = [](float v) { return std::isfinite(v) && v > 0; };
+    const auto usable = [](float v) { return std::isfinite(v) && v > 0 && v <= MAX_WINDOW_EXTENT; };
     if (!usable(*width) || !usable(*height)) return std::nullopt;
     return WindowSize{*width, *height};
 }

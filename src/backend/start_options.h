@@ -26,8 +26,13 @@ struct StartOptions {
 // with a value that does not parse, counts as absent.
 StartOptions parse_start_options(const std::vector<std::string>& args);
 
-// "800x600": split at the first letter x, both halves decimal numbers. Sizes that are not finite
-// and positive are refused, so that the window always gets a usable size.
+// The largest window extent taken from the command line, in logical points. The window's size is
+// an integer in pixels after the monitor's scale; anything larger could not be one.
+inline constexpr float MAX_WINDOW_EXTENT = 32767.0f;
+
+// "800x600": split at the first letter x, both halves decimal numbers. Sizes that are not finite,
+// not positive or larger than MAX_WINDOW_EXTENT are refused, so that the window always gets a
+// usable size.
 std::optional<WindowSize> parse_window_size(std::string_view text);
 
 // An unsigned 32-bit decimal number with an optional leading "+".

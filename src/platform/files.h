@@ -13,6 +13,10 @@ bool path_exists(const std::string& path);
 
 std::optional<std::uint64_t> file_size(const std::string& path);
 
+// True when both paths exist and name the same file, whatever their spelling (letter case, short
+// names, links): compared by the file's identity on its volume.
+bool same_file(const std::string& a, const std::string& b);
+
 // Creates or truncates the file and writes every byte straight from `data`. Readers, writers and
 // deleters may share the file while it is open. A write that makes no progress is a failure.
 int write_whole_file(const std::string& path, const void* data, std::size_t size);

@@ -57,9 +57,9 @@ private:
     std::optional<std::uint32_t> exit_code_;
 };
 
-// Looks a program up by name: the running executable's folder, the system folder, the Windows
-// folder, then the folders of PATH. The current folder is never searched. A name holding a path
-// separator is taken as it is.
+// Looks a program up by name: the system folder, its WindowsPowerShell\v1.0 folder, the Windows
+// folder, then each absolute PATH entry. Never the running executable's folder nor the current
+// folder, where a planted program could take a tool's place. A name with a path is taken as it is.
 std::optional<std::string> find_program(const std::string& name);
 
 enum class Window { Hidden, Shown };

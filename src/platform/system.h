@@ -2,6 +2,7 @@
 // Paths, environment and error texts of the operating system.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -28,6 +29,11 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 // Full path of the running executable.
 Result<std::string> current_executable_path();
+
+// Text a console tool (reg.exe) wrote into a pipe. Such tools write in the console's OEM code page
+// unless that is UTF-8: valid UTF-8 stays as it is, anything else is decoded from the OEM code
+// page. A character the code page could not hold arrives as the tool wrote it, usually "?".
+std::string decode_console_output(std::string_view bytes);
 
 // The user's temporary folder as the system reports it (no trailing separator).
 std::string temp_folder();

@@ -10,6 +10,44 @@
 
 namespace qm {
 
+namespace {
+
+// Every block at least `min_width`, the rest of `avail` shared by size among the blocks above it.
+// Blocks whose share falls short are fixed at the minimum and the rest shared again; each round
+// fixes at least one more block, so this ends. The caller ensures n × min_width <= avail.
+std::vector<float> widths_with_minimum(const std::vector<std::uint64_t>& sizes, float avail,
+                                       float min_width) {
+    const std::size_t n = sizes.size();
+    std::vector<bool> at_minimum(n, false);
+    std::vector<float> widths(n, min_width);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double free_total = 0;
+        std::size_t fixed = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (at_minimum[i]) ++fixed;
+            else free_total += static_cast<double>(sizes[i]);
+        }
+        const double rest = std::max(0.0, static_cast<double>(avail) - min_width * static_cast<double>(fixed));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (at_minimum[i]) continue;
+            const double share = free_total > 0 ? static_cast<double>(sizes[i]) / free_total * rest
+                                                : rest / static_cast<double>(n - fixed);
+            if (share < min_width) {
+                at_minimum[i] = true;
+                changed = true;
+            }
+            widths[i] = static_cast<float>(share);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (at_minimum[i]) widths[i] = min_width;
+    }
+    return widths;
+}
+
+}  // namespace
+
 std::vector<float> map_block_widths(const std::vector<std::uint64_t>& sizes, float inner_width,
                                     float min_width, float gap) {
     const std::size_t n = sizes.size();
@@ -43,7 +81,21 @@ std::vector<float> map_block_widths(const std::vector<std::uint64_t>& sizes, flo
     for (float w : widths) sum += w;
     const float factor = avail / std::max(sum, 1.0f);
     for (float& w : widths) w *= factor;
-    return widths;
+
+    // With many small blocks the share taken from the wide ones can exceed what they have (17
+    // small partitions and one large one give the large block a negative width): then every block
+    // gets at least the minimum and the large ones share the rest by size, unless even the
+    // minimums cannot fit, when the widths stay proportional.
+    const bool too_narrow =
+        std::any_of(widths.begin(), widths.end(), [&](float w) { return w < min_width - 0.01f; });
+    if (!too_narrow || total <= 1.0) return widths;
+    if (min_width * static_cast<float>(n) > avail) {
+        for (std::size_t i = 0; i < n; ++i) {
+            widths[i] = static_cast<float>(static_cast<double>(sizes[i]) / total * avail);
+        }
+        return widths;
+    }
+    return widths_with_minimum(sizes, avail, min_width);
 }
 
 std::optional<std::string> map_placeholder_text(const Disk& disk,

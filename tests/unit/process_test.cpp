@@ -89,6 +89,35 @@ TEST(FindProgram, PrefersTheSystemFolderOverPath) {
     ::rmdir(windir.c_str());
 }
 
+// A program planted beside the running executable never stands in for a tool; the same program in
+// the system folder's PowerShell folder is found.
+TEST(FindProgram, NeverSearchesTheExecutablesFolder) {
+    const auto self = current_executable_path();
+    ASSERT_TRUE(self.ok());
+    const std::string name = "qm-planted-" + std::to_string(::getpid()) + ".exe";
+    const std::string planted = join_path(parent_folder(*self), name);
+    std::ofstream(planted) << "#!/bin/sh\n";
+    ::chmod(planted.c_str(), 0755);
+
+    char templ[] = "/tmp/qm-windir-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::string windir = templ;
+    const auto old = get_env("windir");
+    set_env("windir", windir);
+    EXPECT_FALSE(find_program(name).has_value());
+
+    const std::string ps_folder = windir + "/System32/WindowsPowerShell/v1.0";
+    ASSERT_TRUE(create_folders(ps_folder).ok());
+    const std::string tool = ps_folder + "/" + name;
+    std::ofstream(tool) << "#!/bin/sh\n";
+    ::chmod(tool.c_str(), 0755);
+    EXPECT_EQ(find_program(name), tool);
+
+    set_env("windir", old);
+    ::unlink(planted.c_str());
+    std::system((std::string("rm -rf ") + templ).c_str());
+}
+
 TEST(SystemErrorText, MessageThenCode) {
     EXPECT_EQ(system_error_text(EACCES), "Permission denied. (os error 13)");
     EXPECT_TRUE(is_access_denied(EACCES));

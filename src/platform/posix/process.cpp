@@ -163,10 +163,13 @@ std::optional<std::string> find_program(const std::string& name) {
         if (is_executable_file(name)) return name;
         return std::nullopt;
     }
+    // The stand-in host's order is Windows' own: the system folder, its PowerShell folder, the
+    // Windows folder, then PATH; never the executable's folder nor the current one.
     std::vector<std::string> folders;
-    if (Result<std::string> self = current_executable_path()) folders.push_back(parent_folder(*self));
     if (std::optional<std::string> windir = get_env("windir")) {
-        folders.push_back(join_path(*windir, "System32"));
+        const std::string system = join_path(*windir, "System32");
+        folders.push_back(system);
+        folders.push_back(join_path(join_path(system, "WindowsPowerShell"), "v1.0"));
         folders.push_back(*windir);
     }
     if (std::optional<std::string> path = get_env("PATH")) {

@@ -1,3 +1,4 @@
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "platform/system.h"
+
+#include "common/text.h"
 
 namespace qm {
 
@@ -47,6 +50,27 @@ Result<std::string> current_executable_path() {
         if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// The stand-in host names its machine's OEM code page in QUILLMOOR_OEM_CODEPAGE (sim/env.sh);
+// without it the console is taken to be UTF-8.
+std::string decode_console_output(std::string_view bytes) {
+    if (decode_utf8_lossy(bytes) == bytes) return std::string(bytes);
+    const std::optional<std::string> page = get_env("QUILLMOOR_OEM_CODEPAGE");
+    if (!page || page->empty() || *page == "65001") return decode_utf8_lossy(bytes);
+    iconv_t cd = iconv_open("UTF-8", ("CP" + *page).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return decode_utf8_lossy(bytes);
+    std::string in(bytes);
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* in_at = in.data();
+    std::size_t in_left = in.size();
+    char* out_at = out.data();
+    std::size_t out_left = out.size();
+    const std::size_t done = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1)) return decode_utf8_lossy(bytes);
+    out.resize(out.size() - out_left);
+    return out;
 }
 
 std::string temp_folder() {

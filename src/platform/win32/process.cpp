@@ -190,11 +190,14 @@ std::optional<std::string> find_program(const std::string& name) {
         if (is_file(widen(name))) return name;
         return std::nullopt;
     }
+    // Windows' own folders first, then PATH; never the executable's folder nor the current one.
+    // Setups run from Downloads and the application from a folder its user can write, so a tool
+    // planted beside either would otherwise run in place of Windows' own, and the application's
+    // with administrator rights.
     std::vector<std::wstring> folders;
-    if (Result<std::string> self = current_executable_path()) {
-        folders.push_back(widen(parent_folder(*self)));
-    }
-    folders.push_back(system_folder(false));
+    const std::wstring system = system_folder(false);
+    folders.push_back(system);
+    if (!system.empty()) folders.push_back(system + L"\\WindowsPowerShell\\v1.0");
     folders.push_back(system_folder(true));
     if (std::optional<std::string> path = get_env("PATH")) {
         const std::wstring p = widen(*path);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/text.h"
 #include "common/windows_args.h"
 #include "platform/system.h"
 #include "platform/win32/wide.h"
@@ -60,6 +61,16 @@ Result<std::string> current_executable_path() {
         if (buffer.size() > 32768) return fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string decode_console_output(std::string_view bytes) {
+    if (decode_utf8_lossy(bytes) == bytes) return std::string(bytes);
+    const int n = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                      nullptr, 0);
+    if (n <= 0) return decode_utf8_lossy(bytes);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+    return narrow(wide);
 }
 
 std::string temp_folder() {

@@ -42,8 +42,11 @@ std::string make_sim_machine(const std::string& description, const std::string& 
     if (made->exit_code != 0) return "making the machine failed: " + made->err;
     import_environment(made->out);
     set_env("QUILLMOOR_PWSH", std::string(QUILLMOOR_PWSH));
-    if (parent_folder(find_program("powershell.exe").value_or("")) != SIM_DIR + "/bin") {
-        return "powershell.exe does not resolve to the stand-in in " + SIM_DIR + "/bin";
+    // Programs are looked up where Windows keeps them first: the machine's own System32 wrappers
+    // of the stand-ins, then sim/bin on PATH.
+    const std::string found = find_program("powershell.exe").value_or("");
+    if (parent_folder(found) != SIM_DIR + "/bin" && !starts_with(found, machine_dir + "/")) {
+        return "powershell.exe does not resolve to a stand-in: " + found;
     }
     return "";
 }

@@ -2,7 +2,9 @@
 // badges, header and details lines, and the picker's columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <string>
 
 #include "ui/disk_map_layout.h"
 
@@ -68,6 +70,44 @@ TEST(MapBlockWidths, Table) {
         const std::vector<float> w = map_block_widths(c.sizes, c.inner, 18.0f, 3.0f);
         ASSERT_EQ(w.size(), c.widths.size());
         for (std::size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], c.widths[i], 1e-2) << i;
+    }
+}
+
+// Many small partitions beside one large one: the share taken for the small blocks once exceeded
+// the large block's width, which went negative, so blocks overlapped and the main partition could
+// not be seen or clicked.
+TEST(MapBlockWidths, NoBlockIsNarrowerThanTheMinimumWhileAnotherIsWider) {
+    struct Case {
+        const char* what;
+        std::size_t small_count;
+        std::uint64_t small, large;
+        float inner, min_width;
+    };
+    const Case cases[] = {
+        {"17 small and one large, large mode, minimums cannot fit", 17, 500 * MB, 900 * GB, 806, 46},
+        {"17 small and one large, compact mode", 17, 500 * MB, 900 * GB, 806, 18},
+        {"12 small and one large, large mode", 12, 500 * MB, 900 * GB, 806, 46},
+        {"8 small and two large, large mode", 8, 500 * MB, 400 * GB, 806, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> sizes(c.small_count, c.small);
+        sizes.push_back(c.large);
+        if (std::string(c.what).find("two large") != std::string::npos) sizes.insert(sizes.begin(), c.large);
+        const float avail = c.inner - 3.0f * static_cast<float>(sizes.size() - 1);
+        const std::vector<float> w = map_block_widths(sizes, c.inner, c.min_width, 3.0f);
+        ASSERT_EQ(w.size(), sizes.size());
+        EXPECT_NEAR(sum(w), avail, 0.05f);
+        const float narrowest = *std::min_element(w.begin(), w.end());
+        const float widest = *std::max_element(w.begin(), w.end());
+        EXPECT_GT(narrowest, 0.0f);
+        if (c.min_width * static_cast<float>(sizes.size()) <= avail) {
+            EXPECT_GE(narrowest, c.min_width - 0.01f);
+        } else {
+            // Not even the minimums fit: proportional, so the large block stays the widest.
+            EXPECT_NEAR(w.back(), static_cast<float>(c.large) / static_cast<float>(c.large + c.small_count * c.small) * avail, 0.05f);
+        }
+        EXPECT_EQ(widest, w.back());
     }
 }
 

@@ -211,3 +211,38 @@ TEST(ScreenshotClock, WaitsForTheFirstListingAtMostTwelveSeconds) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// The status bar shows one line of a message and the whole of it on hover whenever anything is
+// cut: more lines, or a line wider than its room (a long finished message used to be clipped
+// with no way to read the rest).
+TEST(StatusLine, ShowsTheFirstLineAndTheWholeTextWhenCut) {
+    const auto width = [](const std::string& t) { return 7.0f * static_cast<float>(t.size()); };
+    struct Case {
+        const char* what;
+        std::string text;
+        float room;
+        std::string shown;
+        std::optional<std::string> tooltip;
+    };
+    const Case cases[] = {
+        {"fits", "Copying disk 0 to disk 3: Done.", 400, "Copying disk 0 to disk 3: Done.", std::nullopt},
+        {"wider than its room", "Copying disk 0 to disk 3: Done.", 100, "Copying disk 0 to disk 3: Done.",
+         "Copying disk 0 to disk 3: Done."},
+        {"more lines", "Failed: access denied\nActivity ID: {1}", 900, "Failed: access denied",
+         "Failed: access denied\nActivity ID: {1}"},
+        {"CR LF", "A\r\nB", 900, "A", "A\r\nB"},
+        {"empty", "", 10, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatusLine line = status_line(c.text, width, c.room);
+        EXPECT_EQ(line.shown, c.shown);
+        EXPECT_EQ(line.tooltip, c.tooltip);
+    }
+}
+
+}  // namespace
+}  // namespace qm

@@ -43,6 +43,10 @@ TEST(StartOptions, Size) {
         {"-800x600", {}},
         {"infx600", {}},
         {"nanx600", {}},
+        // Too large for the window's integer size: as if not given.
+        {"1e30x1e30", {}},
+        {"800x40000", {}},
+        {"32767x600", std::pair{32767.0f, 600.0f}},
     };
     for (const Case& c : cases) {
         const std::optional<WindowSize> got = parse_start_options({"--size", c.value}).size;

@@ -12,8 +12,10 @@
 
 #include "common/product.h"
 #include "install.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "registration.h"
+#include "setup_run.h"
 #include "uninstall.h"
 
 namespace qm::setup {
@@ -48,6 +50,12 @@ std::vector<std::vector<std::string>> calls(const fs::path& log) {
         }
     }
     return result;
+}
+
+// Waits for the detached cmd.exe stand-in to have written its record.
+bool wait_for(const fs::path& path) {
+    for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(path);
 }
 
 class InstallFixture : public testing::Test {
@@ -105,8 +113,8 @@ TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolde
 
     const auto ps = calls(tool_log("powershell.exe"));
     ASSERT_EQ(ps.size(), 1u);
-    // Five switches, then the command text: four lines and the empty rest after its last line feed.
-    ASSERT_EQ(ps[0].size(), 5u + 4u + 1u);
+    // Five switches, then the command text: five lines and the empty rest after its last line feed.
+    ASSERT_EQ(ps[0].size(), 5u + 5u + 1u);
     EXPECT_EQ(std::vector<std::string>(ps[0].begin(), ps[0].begin() + 5),
               (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command"}));
 
@@ -169,6 +177,70 @@ TEST_F(InstallFixture, AnApplicationFileThatCannotBeWrittenNamesTheFolder) {
     EXPECT_FALSE(fs::exists(tool_log("reg.exe")));
 }
 
+// A folder that is not a full path would be taken from wherever the setup runs: refused by both
+// the install and the removal before anything is written, started or deleted.
+TEST_F(InstallFixture, FoldersThatAreNotFullPathsAreRefused) {
+    const fs::path old_cwd = fs::current_path();
+    fs::create_directories(root_ / "cwd");
+    fs::current_path(root_ / "cwd");
+    write_file(root_ / "cwd/Quillmoor.exe", "someone else's");
+    for (const std::string folder : {"Q", "apps/Q", "./Q"}) {
+        const Result<std::string> installed = install(folder, true, true, image());
+        ASSERT_FALSE(installed.ok()) << folder;
+        EXPECT_EQ(installed.error(), not_absolute_message(folder));
+        const Result<Done> removed = uninstall(folder);
+        ASSERT_FALSE(removed.ok()) << folder;
+        EXPECT_EQ(removed.error(), not_absolute_message(folder));
+    }
+    const Result<Done> empty = uninstall("");
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error(), "The folder Quillmoor is installed in is not known, so nothing was removed.");
+    EXPECT_EQ(read_file(root_ / "cwd/Quillmoor.exe"), "someone else's");
+    EXPECT_FALSE(fs::exists(root_ / "cwd/Q"));
+    EXPECT_FALSE(fs::exists(root_ / "cwd/apps"));
+    EXPECT_FALSE(fs::exists(tool_log("reg.exe")));
+    EXPECT_FALSE(fs::exists(tool_log("cmd.exe")));
+    fs::current_path(old_cwd);
+}
+
+// The wizard's removal keeps the delayed delete until its window has closed; only then does
+// cmd.exe start, with the same command the silent removal uses.
+TEST_F(InstallFixture, TheWizardsRemovalDeletesTheUninstallerAfterTheWindowCloses) {
+    const std::string folder = (root_ / "Q").string();
+    ASSERT_TRUE(install(folder, false, false, image()).ok());
+    SetupRun run;
+    SetupFolders folders{folder, folder, folder, std::nullopt};
+    const WizardActions actions = wizard_actions(run, folders, image());
+    const Result<Done> removed = actions.uninstall(folder);
+    ASSERT_TRUE(removed.ok()) << removed.error();
+    EXPECT_FALSE(fs::exists(folder + "/Quillmoor.exe"));
+    EXPECT_EQ(run.pending_delete, *uninstall_command_text(folder));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(tool_log("cmd.exe")));
+
+    finish_wizard(run);
+    ASSERT_TRUE(wait_for(root_ / "tools/cmd.exe.cwd"));
+    EXPECT_EQ(calls(tool_log("cmd.exe")),
+              (std::vector<std::vector<std::string>>{{"/c", *uninstall_command_text(folder)}}));
+}
+
+// A removal that relies on an install folder Windows could not give back readably stops with
+// that reason, silent or not.
+TEST_F(InstallFixture, AnUnreadableInstallFolderStopsTheRemoval) {
+    SetupRun run;
+    SetupFolders folders{"/default", std::nullopt, "", "The folder could not be read back."};
+    const Result<Done> removed = wizard_actions(run, folders, image()).uninstall("");
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.error(), "The folder could not be read back.");
+    SetupOptions options;
+    options.silent = options.uninstall = true;
+    EXPECT_EQ(run_silent(options, folders, image()), 1);
+    options.uninstall = false;  // an update with no folder to go to
+    EXPECT_EQ(run_silent(options, folders, image()), 1);
+    EXPECT_FALSE(fs::exists("/default"));
+    EXPECT_FALSE(fs::exists(tool_log("reg.exe")));
+}
+
 TEST(SamePath, ComparesComponentByComponent) {
     EXPECT_TRUE(same_path("/a/b/uninstall.exe", "/a/b/uninstall.exe"));
     EXPECT_TRUE(same_path("/a//b/uninstall.exe", "/a/b/uninstall.exe"));
@@ -177,10 +249,18 @@ TEST(SamePath, ComparesComponentByComponent) {
     EXPECT_FALSE(same_path("a/b", "/a/b"));
 }
 
-// Waits for the detached cmd.exe stand-in to have written its record.
-bool wait_for(const fs::path& path) {
-    for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return fs::exists(path);
+// The uninstaller installing into its own folder spelled another way must still know itself.
+TEST(SameFile, ComparesTheFilesThemselves) {
+    const fs::path dir = fs::temp_directory_path() / ("qm-same-file-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    write_file(dir / "uninstall.exe", "x");
+    write_file(dir / "other.exe", "x");
+    fs::create_symlink(dir / "uninstall.exe", dir / "link.exe");
+    EXPECT_TRUE(same_file((dir / "uninstall.exe").string(), (dir / "link.exe").string()));
+    EXPECT_TRUE(same_file((dir / "uninstall.exe").string(), (dir / "./uninstall.exe").string()));
+    EXPECT_FALSE(same_file((dir / "uninstall.exe").string(), (dir / "other.exe").string()));
+    EXPECT_FALSE(same_file((dir / "uninstall.exe").string(), (dir / "missing.exe").string()));
+    fs::remove_all(dir);
 }
 
 TEST_F(InstallFixture, UninstallRemovesTheAppAndHandsTheRestToCmd) {

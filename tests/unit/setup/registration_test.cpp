@@ -16,7 +16,8 @@ TEST(EstimatedSize, IsTheImageAloneWhenTheUninstallerSizeIsUnknown) {
     EXPECT_EQ(estimated_size_kib(std::nullopt, 5678592), 5545u);
 }
 
-const std::string DEFINE_PREFIX = "$w = New-Object -ComObject WScript.Shell\n";
+const std::string DEFINE_PREFIX =
+    "$ErrorActionPreference = 'Stop'\n$w = New-Object -ComObject WScript.Shell\n";
 
 TEST(ShortcutCommand, MakesBothShortcutsInTheirFolders) {
     EXPECT_EQ(shortcut_command_text("C:\\Apps\\Q\\Quillmoor.exe", "C:\\Apps\\Q", true, true),
@@ -33,7 +34,7 @@ TEST(ShortcutCommand, OnlyTheDesktopShortcut) {
     EXPECT_EQ(text.find("GetFolderPath('Programs')"), std::string::npos);
     EXPECT_NE(text.find("mk (Join-Path ([Environment]::GetFolderPath('Desktop')) 'Quillmoor.lnk')\n"),
               std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
 }
 
 TEST(ShortcutCommand, QuotesInTheFolderAreDoubled) {

@@ -31,6 +31,7 @@ struct FolderCase {
     std::optional<std::string> existing;
     std::string install_folder;
     std::string uninstall_folder;
+    bool location_unreadable = false;
 };
 
 class Folders : public testing::TestWithParam<FolderCase> {};
@@ -43,7 +44,9 @@ TEST_P(Folders, AreWorkedOutFromTheFacts) {
     facts.executable_path = c.executable ? std::optional(p(*c.executable)) : std::nullopt;
     facts.existing_install = c.existing ? std::optional(p(*c.existing)) : std::nullopt;
     facts.default_folder = p("/default");
+    if (c.location_unreadable) facts.location_error = "unreadable";
     const SetupFolders f = work_out_folders(options, facts);
+    EXPECT_EQ(f.location_error, facts.location_error);
     EXPECT_EQ(f.install_folder, p(c.install_folder));
     EXPECT_EQ(f.uninstall_folder, p(c.uninstall_folder));
     EXPECT_EQ(f.existing_install, facts.existing_install);
@@ -66,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"UninstallerWithoutAParentGivesAnEmptyFolder", NONE, "uninstall.exe", "/apps/Q", "/apps/Q", ""},
         FolderCase{"SimilarNameIsNotTheUninstaller", NONE, "/apps/Own/uninstall.exe.bak", NONE, "/default",
                    "/default"},
-        FolderCase{"UnknownExecutablePath", NONE, NONE, "/apps/Q", "/apps/Q", "/apps/Q"}),
+        FolderCase{"UnknownExecutablePath", NONE, NONE, "/apps/Q", "/apps/Q", "/apps/Q"},
+        // An entry whose folder could not be read: the install proposes the default and a
+        // removal has no folder to go by, unless the uninstaller runs from its own.
+        FolderCase{"UnreadableLocation", NONE, "/dl/setup.exe", NONE, "/default", "", true},
+        FolderCase{"UnreadableLocationOwnFolder", NONE, "/apps/Own/uninstall.exe", NONE, "/default",
+                   "/apps/Own", true}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -90,7 +90,9 @@ TEST(Wizard, AFailedInstallThenTryAgainShowsTheChoicesUnchanged) {
     EXPECT_TRUE(w.desktop);
 }
 
-TEST(Wizard, AFailedRemovalThenTryAgainShowsTheInstallFolderPage) {
+// Try again returns to the removal the failure came from, and Remove there tries once more; an
+// install's failure still leads back to its folder page.
+TEST(Wizard, AFailedRemovalThenTryAgainReturnsToTheRemovalPage) {
     Recorder r;
     r.removal_result = fail("Quillmoor seems to be running. Close it and try again.");
     SetupWizard w = wizard_for(true);
@@ -98,7 +100,17 @@ TEST(Wizard, AFailedRemovalThenTryAgainShowsTheInstallFolderPage) {
     EXPECT_EQ(r.removals, std::vector<std::string>{"C:\\Old"});
     ASSERT_EQ(w.page, WizardPage::Failed);
     apply_command(w, WizardCommand::Secondary, r.actions());
-    EXPECT_EQ(w.page, WizardPage::ChooseFolder);
+    EXPECT_EQ(w.page, WizardPage::ConfirmRemove);
+    r.removal_result = Done{};
+    apply_command(w, WizardCommand::Primary, r.actions());
+    EXPECT_EQ(r.removals.size(), 2u);
+    EXPECT_EQ(w.page, WizardPage::Removed);
+}
+
+TEST(Wizard, AnUnreadableInstallFolderIsTheWelcomeNotice) {
+    SetupOptions options;
+    SetupFolders folders{"C:\\Q", std::nullopt, "", "The folder could not be read back."};
+    EXPECT_EQ(existing_install_notice(make_wizard(options, folders)), "The folder could not be read back.");
 }
 
 TEST(Wizard, ASuccessfulRemovalShowsRemovedAndCloseEnds) {

@@ -1,6 +1,6 @@
 // Stands in for powershell.exe where Wine has none worth the name: records each call's arguments
 // in powershell-calls.txt beside itself (every argument followed by a line "--end--") and
-// succeeds. The setup finds it first because programs are looked up in its own folder first.
+// succeeds. Tests put it in the Wine prefix's system folder, where Windows keeps its own.
 #include <fstream>
 
 #include "platform/system.h"

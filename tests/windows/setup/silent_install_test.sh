@@ -9,6 +9,17 @@ root_win='C:\qm-setup-tests\silent'
 root=$(unix_path "$root_win")
 rm -rf "$root"; mkdir -p "$root/stage"
 cp "$setup" "$root/stage/Quillmoor-Setup-1.01.exe"
+
+# The stand-in takes the place of Wine's powershell.exe in the system folder for this test.
+# A second copy lies beside the setup, where a Downloads folder could hold a planted one: it must
+# never run.
+sys32=$(unix_path 'C:\windows\system32')
+saved=$(mktemp -d)
+cp "$sys32/powershell.exe" "$saved/powershell.exe"
+restore() { cp "$saved/powershell.exe" "$sys32/powershell.exe"; rm -rf "$saved" "$sys32/powershell-calls.txt"; }
+trap restore EXIT
+cp "$powershell" "$sys32/powershell.exe"
+rm -f "$sys32/powershell-calls.txt"
 cp "$powershell" "$root/stage/powershell.exe"
 wine reg delete "$KEY" /f >/dev/null 2>&1 || true
 
@@ -36,7 +47,8 @@ check NoRepair 0x1
 check EstimatedSize "$(printf '0x%x' "$size")"
 
 # A silent install makes the Start-menu shortcut and no desktop shortcut.
-calls="$root/stage/powershell-calls.txt"
+[ ! -e "$root/stage/powershell-calls.txt" ] || fail "the powershell.exe beside the setup ran"
+calls="$sys32/powershell-calls.txt"
 [ "$(grep -c -- '--call--' "$calls")" = 1 ] || fail "expected one PowerShell call"
 grep -qF "GetFolderPath('Programs')) 'Quillmoor.lnk')" "$calls" || fail "no Start-menu shortcut"
 ! grep -qF "GetFolderPath('Desktop')) 'Quillmoor.lnk')" "$calls" || fail "a desktop shortcut was made"
