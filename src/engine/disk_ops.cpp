@@ -24,10 +24,18 @@ std::string erase_disk_script(const EraseDiskRequest& r) {
     s += "Step 'Preparing to erase disk " + d + " ...'\n";
     s += "$d = Get-Disk -Number " + d + "\n";
     s += refuse_critical_disk_line();
-    // A disk that is not initialized has nothing to clear.
-    s += "if ((Style-Of $d) -ne 'RAW') { Step 'Erasing the disk...'; Clear-Disk -Number " + d +
-         " -RemoveData -RemoveOEM " + (r.zero_fill ? "-ZeroOutEntireDisk" : "") +
-         " -Confirm:$false }\n";
+    if (r.zero_fill) {
+        // Zero filling overwrites the whole disk whatever its style. Clear-Disk works only on an
+        // initialised disk, so a RAW one (perhaps quickly erased before) is initialised first.
+        s += "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number " + d +
+             " -PartitionStyle GPT }\n";
+        s += "Step 'Erasing the disk...'\n";
+        s += "Clear-Disk -Number " + d + " -RemoveData -RemoveOEM -ZeroOutEntireDisk -Confirm:$false\n";
+    } else {
+        // A disk that is not initialized has nothing to clear.
+        s += "if ((Style-Of $d) -ne 'RAW') { Step 'Erasing the disk...'; Clear-Disk -Number " + d +
+             " -RemoveData -RemoveOEM -Confirm:$false }\n";
+    }
     s += "Ok 'Successfully erased the target disk'\n";
     if (r.initialize) {
         s += "Step 'Initializing the disk...'\n";
@@ -81,6 +89,17 @@ std::string eject_disk_script(std::uint32_t disk, const std::vector<DriveLetter>
              ":').InvokeVerb('Eject') } catch {}\n";
     }
     s += "Start-Sleep -Seconds 2\n";
+    // The verb reports nothing, and Windows refuses it quietly for a fixed disk or a volume in
+    // use: only a disk none of whose letters still answers is safe to remove.
+    s += "$left = @(";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        s += std::string(i ? ", " : "") + "'" + std::string(1, letters[i].value()) + "'";
+    }
+    s += ") | Where-Object { $null -ne (Get-Volume -DriveLetter $_ -ErrorAction SilentlyContinue) -or "
+         "(Test-Path -LiteralPath ($_ + ':\\')) }\n";
+    s += "if (@($left).Count -gt 0) { throw ('Disk " + num(disk) +
+         " is not safe to remove yet: Windows still shows ' + ((@($left) | ForEach-Object { $_ + ':' }) "
+         "-join ', ') + '. Close any files that are open on it and try again.') }\n";
     s += "$script:Done = 'Disk " + num(disk) + " was ejected. You can now remove it safely.'\n";
     return s;
 }

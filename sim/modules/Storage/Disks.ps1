@@ -127,6 +127,8 @@ function Clear-Disk {
                     if ($oem.Count -and -not $RemoveOEM) { Fail 'The disk contains OEM partitions. Use the RemoveOEM parameter to remove them.' }
                     Set-SimDiskStyle $s $d 'RAW'
                 } | Out-Null
+                # Nothing of the disk's contents is kept, so a zero fill leaves only this record.
+                if ($ZeroOutEntireDisk) { Add-SimRecord 'zero_fill' @{ disk = [int]$t.Number } }
                 if ($PassThru) { ConvertTo-SimDisk (Find-SimDisk (Get-SimState) $t.Number) }
             }
         }

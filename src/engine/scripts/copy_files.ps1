@@ -12,7 +12,8 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
             $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { $_.ID -eq $created.ShadowID } | Select-Object -First 1
             if ($null -eq $shadow) { throw 'the snapshot could not be opened' }
             $path = Join-Path $env:TEMP ('qm-snap-' + [guid]::NewGuid().ToString('N'))
-            [void](Invoke-NativeTool 'cmd.exe' @('/c', 'mklink', '/d', $path, ($shadow.DeviceObject + '\')))
+            # The shadow copy's device path needs its final backslash to be opened as a folder.
+            [void](Invoke-CmdLine 'mklink /d "%QM_LINK%" "%QM_TARGET%"' @{ QM_LINK = $path; QM_TARGET = ($shadow.DeviceObject + '\') })
             if (-not (Test-Path -LiteralPath $path)) { throw 'the snapshot could not be opened' }
             $link = $path
             $from = $path
@@ -47,7 +48,7 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
     } finally {
         # The link and the shadow copy go whether robocopy ran or not.
         if ($null -ne $link) {
-            try { [void](Invoke-NativeTool 'cmd.exe' @('/c', 'rmdir', $link)) } catch {}
+            try { [void](Invoke-CmdLine 'rmdir "%QM_LINK%"' @{ QM_LINK = $link }) } catch {}
         }
         if ($null -ne $shadow) {
             try { Remove-CimInstance -InputObject $shadow } catch {}

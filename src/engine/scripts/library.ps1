@@ -211,9 +211,15 @@ function Join-ToolArguments([string[]]$Arguments) {
 # in the background from the start, so a tool filling one of them never blocks. The caller may
 # poll $handle.Process.HasExited (or WaitForExit(ms)) in between, for example to show progress.
 function Start-NativeTool([string]$Path, [string[]]$Arguments) {
+    Start-ToolProcess $Path (Join-ToolArguments $Arguments) @{}
+}
+
+# Starts a tool with a command line as it stands and extra environment variables for it alone.
+function Start-ToolProcess([string]$Path, [string]$CommandLine, [hashtable]$Variables) {
     $psi = New-Object System.Diagnostics.ProcessStartInfo
     $psi.FileName = $Path
-    $psi.Arguments = Join-ToolArguments $Arguments
+    $psi.Arguments = $CommandLine
+    foreach ($name in $Variables.Keys) { $psi.EnvironmentVariables[$name] = [string]$Variables[$name] }
     $psi.UseShellExecute = $false
     $psi.CreateNoWindow = $true
     $psi.RedirectStandardInput = $true
@@ -246,4 +252,13 @@ function Complete-NativeTool($Tool) {
 # Runs a tool to its end: Start-NativeTool and Complete-NativeTool in one.
 function Invoke-NativeTool([string]$Path, [string[]]$Arguments) {
     Complete-NativeTool (Start-NativeTool $Path $Arguments)
+}
+
+# Runs "cmd.exe /c <Line>". cmd reads its command line as it stands, not by the rules of
+# Join-ToolArguments, and splits it at & | < > outside double quotes: a path such as
+# C:\Users\R&D\... must reach it quoted. Paths go in as variables, referenced as "%NAME%" in the
+# line: cmd expands them before it looks for those characters and never expands what a variable
+# held, so neither & nor % in a path can change the command.
+function Invoke-CmdLine([string]$Line, [hashtable]$Variables) {
+    Complete-NativeTool (Start-ToolProcess (Get-ToolPath 'cmd.exe') ('/c ' + $Line) $Variables)
 }

@@ -119,6 +119,29 @@ TEST_F(PartitionCopyJob, WithoutFormattingTheDestinationKeepsItsOwnFiles) {
     EXPECT_EQ(disk_of(state(), 1)["partitions"][2]["volume"]["FileSystemLabel"], "Backup");
 }
 
+// The snapshot is linked under the user's temporary folder: cmd.exe must get that path whole even
+// when the user's name holds cmd's & (which would end the command), with or without a blank and
+// an apostrophe.
+class SnapshotUnderUserFolder : public PartitionCopyJob,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SnapshotUnderUserFolder, TheSnapshotIsTakenAndCopiedFrom) {
+    use_machine("copy-lab", std::string(".user_name = \"") + GetParam() + "\"");
+    const PartitionCopyRequest r = photos_to_backup(true);
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    ASSERT_EQ(job.finished, (Finished{true, "Partition 2 was copied to disk 1, partition 3."}))
+        << job.transcript();
+    EXPECT_TRUE(job.has(EntryKind::Success,
+                        "Took a snapshot of F: so files that are in use are copied too"))
+        << job.transcript();
+    EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
+    expect_source_files_on(volume_dir(1, 3));
+    expect_no_snapshot_left();
+}
+
+INSTANTIATE_TEST_SUITE_P(CmdCharacters, SnapshotUnderUserFolder,
+                         ::testing::Values("R&D", "R&D O'Neil"));
+
 TEST_F(PartitionCopyJob, FailedSnapshotAndFailedFilesAreWarningsAndTheJobSucceeds) {
     use_machine("copy-lab");
     fault({"snapshot"});

@@ -28,7 +28,15 @@ TEST_F(DiskOpsOnMachine, EraseWithAndWithoutInitialising) {
     EXPECT_TRUE(disk(s, 1).at("partitions").empty());
     EXPECT_FALSE(std::filesystem::exists(data_dir));
 
-    // A RAW disk is not cleared again, and the job still reports success.
+    // Zero fill on the now RAW disk still overwrites it: initialised, then cleared with zeros.
+    const JobRun zero_again = run(erase_disk_title(zero), erase_disk_script(zero));
+    EXPECT_EQ(zero_again.finished, (Finished{true, "Disk 1 was erased."})) << zero_again.text();
+    s = state();
+    ASSERT_EQ(s.at("records").at("zero_fill").size(), 2u);
+    EXPECT_EQ(s.at("records").at("zero_fill")[1].at("disk"), 1);
+    EXPECT_EQ(disk(s, 1).at("PartitionStyle"), "RAW");
+
+    // A RAW disk is not cleared again without zero fill, and the job still reports success.
     const EraseDiskRequest plain{1, false, false, DiskStyle::Gpt};
     const JobRun again = run(erase_disk_title(plain), erase_disk_script(plain));
     EXPECT_EQ(again.finished, (Finished{true, "Disk 1 was erased."})) << again.text();
@@ -85,6 +93,17 @@ TEST_F(DiskOpsOnMachine, ConvertAllowedAndRefused) {
     const JobRun system = convert(0);
     EXPECT_EQ(system.finished, (Finished{false, CRITICAL_DISK})) << system.text();
     EXPECT_EQ(disk(state(), 0).at("PartitionStyle"), "GPT");
+}
+
+// Windows has no eject for a fixed disk: its letters stay, and the job must not call it safe.
+TEST_F(DiskOpsOnMachine, EjectThatLeavesTheVolumeMountedIsAnError) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    const JobRun r = run(eject_disk_title(1), eject_disk_script(1, {*DriveLetter::from('D')}));
+    EXPECT_EQ(r.finished,
+              (Finished{false, "Disk 1 is not safe to remove yet: Windows still shows D:. Close any "
+                               "files that are open on it and try again."}))
+        << r.text();
+    EXPECT_EQ(r.text().find("remove it safely"), std::string::npos) << r.text();
 }
 
 TEST_F(DiskOpsOnMachine, EjectTheUsbStick) {

@@ -17,7 +17,7 @@ TEST(EraseDisk, WithoutZeroFillOrInitialising) {
               "$d = Get-Disk -Number 4\n" +
                   CRITICAL_DISK_LINE +
                   "if ((Style-Of $d) -ne 'RAW') { Step 'Erasing the disk...'; Clear-Disk -Number 4 "
-                  "-RemoveData -RemoveOEM  -Confirm:$false }\n"
+                  "-RemoveData -RemoveOEM -Confirm:$false }\n"
                   "Ok 'Successfully erased the target disk'\n"
                   "$script:Done = 'Disk 4 was erased.'\n");
     EXPECT_EQ(erase_disk_title({4}), "Erasing disk 4");
@@ -25,7 +25,10 @@ TEST(EraseDisk, WithoutZeroFillOrInitialising) {
 
 TEST(EraseDisk, ZeroFillAndInitialiseAsMbr) {
     const std::string body = erase_disk_script({2, true, true, DiskStyle::Mbr});
-    EXPECT_NE(body.find("Clear-Disk -Number 2 -RemoveData -RemoveOEM -ZeroOutEntireDisk -Confirm:$false }\n"),
+    // A RAW disk is initialised first so that Clear-Disk can overwrite it.
+    EXPECT_NE(body.find("if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 2 -PartitionStyle GPT }\n"
+                        "Step 'Erasing the disk...'\n"
+                        "Clear-Disk -Number 2 -RemoveData -RemoveOEM -ZeroOutEntireDisk -Confirm:$false\n"),
               std::string::npos) << body;
     EXPECT_NE(body.find("Ok 'Successfully erased the target disk'\n"
                         "Step 'Initializing the disk...'\n"
@@ -63,13 +66,13 @@ TEST(ConvertDisk, Body) {
 TEST(EjectDisk, OneEjectLinePerLetterInOrder) {
     const std::string body =
         eject_disk_script(5, {*DriveLetter::from('E'), *DriveLetter::from('f')});
-    EXPECT_EQ(body,
+    EXPECT_EQ(body.substr(0, body.find("Start-Sleep")),
               "Step 'Ejecting the selected disk...'\n"
               "$sh = New-Object -ComObject Shell.Application\n"
               "try { $sh.Namespace(17).ParseName('E:').InvokeVerb('Eject') } catch {}\n"
-              "try { $sh.Namespace(17).ParseName('F:').InvokeVerb('Eject') } catch {}\n"
-              "Start-Sleep -Seconds 2\n"
-              "$script:Done = 'Disk 5 was ejected. You can now remove it safely.'\n");
+              "try { $sh.Namespace(17).ParseName('F:').InvokeVerb('Eject') } catch {}\n");
+    // Afterwards every letter is looked at again before the disk is called safe to remove.
+    EXPECT_NE(body.find("$left = @('E', 'F') | Where-Object"), std::string::npos) << body;
     EXPECT_EQ(eject_disk_title(5), "Ejecting disk 5");
 }
 
