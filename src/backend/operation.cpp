@@ -38,7 +38,8 @@ void read_job_stdout(ChildProcess child, PipeReader out, Sender<RunnerEvent> eve
     send_all(events, batch);
     out.close();
 
-    const std::uint32_t exit_code = child.wait();
+    // A failed wait reports the system's reason, not a cancel.
+    const Result<std::uint32_t> exit_code = child.wait();
     // Waits for a Cancel that is running taskkill right now.
     process_id->clear();
     (void)delete_file(job_path);  // also when read-only; a failure is ignored

@@ -46,8 +46,9 @@ public:
     std::uint32_t pid() const { return pid_; }
     PipeReader& stdout_pipe() { return out_; }
     PipeReader& stderr_pipe() { return err_; }
-    // Waits for the child to end. A child ended by a signal (POSIX) reports 128 + the signal.
-    std::uint32_t wait();
+    // Waits for the child to end and gives its exit code; a child ended by a signal (POSIX)
+    // reports 128 + the signal. When the wait itself fails, the system's error text.
+    Result<std::uint32_t> wait();
 
 private:
     std::uint32_t pid_;

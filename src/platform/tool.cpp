@@ -21,7 +21,9 @@ Result<ToolOutput> start_hidden_tool(const std::string& program,
     std::thread err_reader([&] { output.err = child->stderr_pipe().read_all(); });
     output.out = child->stdout_pipe().read_all();
     err_reader.join();
-    output.exit_code = child->wait();
+    Result<std::uint32_t> code = child->wait();
+    if (!code) return fail(code.error());
+    output.exit_code = *code;
     return output;
 }
 

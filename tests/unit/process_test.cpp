@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,21 @@ TEST(FindProgram, NeverSearchesTheExecutablesFolder) {
     set_env("windir", old);
     ::unlink(planted.c_str());
     std::system((std::string("rm -rf ") + templ).c_str());
+}
+
+// When waiting for a child fails, the caller gets the system's reason (a job then reports it
+// instead of calling the failure a cancel). With SIGCHLD ignored the system reaps children itself,
+// so waitpid has no child left to wait for.
+TEST(ChildProcess, AFailedWaitGivesTheSystemErrorText) {
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+    Result<ChildProcess> child = spawn_process("sh", {"-c", "exit 3"});
+    ASSERT_TRUE(child.ok()) << child.error();
+    const Result<std::uint32_t> code = child->wait();
+    ::sigaction(SIGCHLD, &saved, nullptr);
+    ASSERT_FALSE(code.ok());
+    EXPECT_EQ(code.error(), "No child processes. (os error 10)");
 }
 
 TEST(SystemErrorText, MessageThenCode) {

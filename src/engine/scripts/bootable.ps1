@@ -110,7 +110,8 @@ function Make-Bootable([int]$D, [int]$N, [string]$Mode, [bool]$CreateEsp, [strin
         if ($missing.Count -eq 0) {
             Ok "Boot files verified on $S ($fw)"
         } else {
-            Warn ('Missing after bcdboot: ' + ($missing -join ', '))
+            # bcdboot said it succeeded, but a disk without these files cannot start.
+            throw ('The boot files are missing after bcdboot: ' + ($missing -join ', ') + '.')
         }
     }
     Ok 'Successfully updated boot information.'

@@ -55,10 +55,17 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         }
     }
     SubProg 1
-    # robocopy's exit code is a bit map: 8 and above mean some items failed.
-    if ($code -ge 8) {
+    # robocopy's exit code is a bit map: 16 is a fatal error (nothing, or almost nothing, was
+    # copied), 8 means some files or folders could not be copied.
+    if ($code -band 16) {
+        Say 'LOGFILE' $log
+        throw "The files could not be copied (robocopy code $code). The log file says why: $log"
+    }
+    if ($code -band 8) {
         Warn "Some file objects could not be copied (robocopy code $code). The log file lists them."
         Say 'LOGFILE' $log
+        # The job goes on, but its closing message must not read as a complete copy.
+        $script:IncompleteCopyLog = $log
     } else {
         Log "File copy finished (robocopy code $code)."
     }

@@ -21,6 +21,8 @@ $script:PLo = 0.0
 $script:PHi = 100.0
 # The success message; operations replace it.
 $script:Done = 'Finished.'
+# The log file of a file copy that left some files behind; the closing message then says so.
+$script:IncompleteCopyLog = $null
 
 function Say([string]$k, [string]$m) {
     # One protocol line per report: error texts of the storage cmdlets can span several lines.

@@ -1,3 +1,6 @@
+    if ($null -ne $script:IncompleteCopyLog) {
+        $script:Done = $script:Done.TrimEnd('.') + ', but some files could not be copied. The log file lists them: ' + $script:IncompleteCopyLog
+    }
     Say 'DONE' $script:Done
 } catch {
     Say 'ERROR' $_.Exception.Message

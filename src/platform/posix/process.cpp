@@ -66,18 +66,17 @@ ChildProcess::~ChildProcess() {
     if (!exit_code_) wait();
 }
 
-std::uint32_t ChildProcess::wait() {
+Result<std::uint32_t> ChildProcess::wait() {
     if (exit_code_) return *exit_code_;
     int status = 0;
     pid_t r;
     do {
         r = ::waitpid(static_cast<pid_t>(pid_), &status, 0);
     } while (r < 0 && errno == EINTR);
+    if (r < 0) return fail(last_system_error_text());
     std::uint32_t code = 1;
-    if (r >= 0) {
-        if (WIFEXITED(status)) code = static_cast<std::uint32_t>(WEXITSTATUS(status));
-        else if (WIFSIGNALED(status)) code = 128 + static_cast<std::uint32_t>(WTERMSIG(status));
-    }
+    if (WIFEXITED(status)) code = static_cast<std::uint32_t>(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status)) code = 128 + static_cast<std::uint32_t>(WTERMSIG(status));
     exit_code_ = code;
     return code;
 }

@@ -57,11 +57,13 @@ ChildProcess::~ChildProcess() {
     if (process_handle_) CloseHandle(reinterpret_cast<HANDLE>(process_handle_));
 }
 
-std::uint32_t ChildProcess::wait() {
+Result<std::uint32_t> ChildProcess::wait() {
     if (exit_code_) return *exit_code_;
     const HANDLE h = reinterpret_cast<HANDLE>(process_handle_);
+    if (!h) return fail(system_error_text(ERROR_INVALID_HANDLE));
+    if (WaitForSingleObject(h, INFINITE) != WAIT_OBJECT_0) return fail(last_system_error_text());
     DWORD code = 1;
-    if (h && WaitForSingleObject(h, INFINITE) == WAIT_OBJECT_0) GetExitCodeProcess(h, &code);
+    if (!GetExitCodeProcess(h, &code)) return fail(last_system_error_text());
     exit_code_ = code;
     return code;
 }

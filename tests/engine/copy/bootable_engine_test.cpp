@@ -160,6 +160,21 @@ TEST_F(BootJob, MbrDisksGetBiosOrUefiFilesOnTheirActivePartition) {
 }
 
 // Each refusal ends the job before anything on the disks changes.
+// bcdboot reports success but its files are not there: the check afterwards ends the job with an
+// error, never with "now bootable".
+TEST_F(BootJob, BootFilesMissingAfterBcdbootEndTheJobWithAnError) {
+    use_machine("boot-lab");
+    fault({"bcdboot-no-files"});
+    const JobRun job = run(make_bootable_title(1), make_bootable_body(boot_request(1, 3)));
+    EXPECT_FALSE(job.finished.success) << job.transcript();
+    EXPECT_TRUE(std::regex_match(
+        job.finished.message,
+        std::regex(R"(The boot files are missing after bcdboot: [A-Z]:\EFI\Microsoft\Boot\bootmgfw\.efi, )"
+                   R"([A-Z]:\EFI\Microsoft\Boot\BCD, [A-Z]:\EFI\Boot\bootx64\.efi\.)")))
+        << job.finished.message;
+    EXPECT_FALSE(job.has(EntryKind::Success, "Successfully updated boot information."));
+}
+
 TEST_F(BootJob, Refusals) {
     use_machine("boot-lab");
     struct Case {

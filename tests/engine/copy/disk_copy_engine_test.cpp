@@ -162,6 +162,18 @@ TEST_F(DiskCopyJob, SmallerDiskGetsTheFittedPlan) {
     EXPECT_TRUE(fs::exists(volume_dir(3, 1) / "EFI/Microsoft/Boot/BCD"));
 }
 
+// A disk copy whose file copy fails outright stops there: no "was copied", no boot files.
+TEST_F(DiskCopyJob, AFatalFileCopyErrorEndsTheDiskCopy) {
+    use_machine("default");
+    fault({"robocopy-exit", "16"});
+    const DiskCopyRequest request = plan_copy(list(), 0, 3, "GPT");
+    const JobRun job = run(disk_copy_title(0, 3), disk_copy_body(request));
+    EXPECT_FALSE(job.finished.success) << job.transcript();
+    EXPECT_EQ(job.finished.message.rfind("The files could not be copied (robocopy code 16).", 0), 0u)
+        << job.finished.message;
+    EXPECT_FALSE(fs::exists(volume_dir(3, 1) / "EFI/Microsoft/Boot/BCD"));
+}
+
 TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {
     use_machine("bios-mbr");
     const DiskCopyRequest request = plan_copy(list(), 0, 1, "MBR");

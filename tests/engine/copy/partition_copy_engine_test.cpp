@@ -142,14 +142,18 @@ TEST_P(SnapshotUnderUserFolder, TheSnapshotIsTakenAndCopiedFrom) {
 INSTANTIATE_TEST_SUITE_P(CmdCharacters, SnapshotUnderUserFolder,
                          ::testing::Values("R&D", "R&D O'Neil"));
 
+// Files robocopy could not copy (code 8) do not stop the job, but its closing message says so.
 TEST_F(PartitionCopyJob, FailedSnapshotAndFailedFilesAreWarningsAndTheJobSucceeds) {
     use_machine("copy-lab");
     fault({"snapshot"});
     fault({"robocopy-exit", "8"});
     const PartitionCopyRequest r = photos_to_backup(false);
     const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
-    ASSERT_EQ(job.finished, (Finished{true, "Partition 2 was copied to disk 1, partition 3."}))
-        << job.transcript();
+    ASSERT_TRUE(job.finished.success) << job.transcript();
+    ASSERT_EQ(job.log_files().size(), 1u) << job.transcript();
+    EXPECT_EQ(job.finished.message,
+              "Partition 2 was copied to disk 1, partition 3, but some files could not be copied. "
+              "The log file lists them: " + job.log_files()[0]);
     EXPECT_EQ(job.lines(EntryKind::Warning),
               (std::vector<std::string>{
                   "No snapshot of F: (error code 12); copying the live files.",
@@ -174,6 +178,19 @@ TEST_F(PartitionCopyJob, FailedSnapshotAndFailedFilesAreWarningsAndTheJobSucceed
     EXPECT_EQ(fs::file_size(dest / "Photos/2024/beach.jpg"), 20480u);
     EXPECT_TRUE(fs::exists(dest / "only-here.txt"));
     expect_no_snapshot_left();
+}
+
+// robocopy's fatal code (16) ends the job with an error naming the log file, never a success.
+TEST_F(PartitionCopyJob, AFatalRobocopyErrorEndsTheJob) {
+    use_machine("copy-lab");
+    fault({"robocopy-exit", "16"});
+    const PartitionCopyRequest r = photos_to_backup(false);
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    ASSERT_EQ(job.log_files().size(), 1u) << job.transcript();
+    EXPECT_EQ(job.finished, (Finished{false, "The files could not be copied (robocopy code 16). The "
+                                             "log file says why: " + job.log_files()[0]}))
+        << job.transcript();
+    EXPECT_FALSE(job.has(EntryKind::Success, "Successfully copied the partition 2"));
 }
 
 TEST_F(PartitionCopyJob, CopyOntoTheRunningWindowsIsRefused) {
