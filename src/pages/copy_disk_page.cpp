@@ -18,6 +18,14 @@ namespace {
 
 constexpr float SMALL_TEXT = 12.5f;
 
+class IdScope {
+public:
+    explicit IdScope(const char* id) { ImGui::PushID(id); }
+    ~IdScope() { ImGui::PopID(); }
+    IdScope(const IdScope&) = delete;
+    IdScope& operator=(const IdScope&) = delete;
+};
+
 // A square of the colour, vertically centred on a line of `line_height` pixels.
 void swatch(Rgb rgb, float line_height) {
     const float side = scaled(14);
@@ -219,6 +227,9 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
 
     {
         StepCard card(1, state.source.has_value(), STEP_SOURCE_TITLE);
+        // Both pickers draw a tile for the same disk: without their own ID scopes the two tiles
+        // would share one ImGui ID, and a click on the second would be lost to the first.
+        IdScope id("source");
         ProbeScope scope("source");
         std::optional<std::uint32_t> picked = state.source;
         if (disk_picker(inventory.disks, picked, source_rule) && picked) {
@@ -237,6 +248,7 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
 
     {
         StepCard card(3, state.target.has_value(), STEP_TARGET_TITLE);
+        IdScope id("target");
         ProbeScope scope("target");
         const std::optional<std::uint32_t> current_source = state.source;
         disk_picker(inventory.disks, state.target, [current_source](const Disk& disk) {
