@@ -5,6 +5,7 @@
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
 //   ui_scene copy       [--source N] [--target N]   the Copy-a-disk page once the disks are listed
+//   ui_scene copy-end   [--source N] [--target N]   the same scrolled to its end
 //   ui_scene copy-plan  --source N --target N       the same scrolled down to its plan and Start
 //   ui_scene copy-error --source N --target N       the plan with its third row grown into the
 //                                                   fourth, so that the plan shows an error
@@ -103,7 +104,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-plan|copy-error [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
                 staged = true;
             }
             scroll_page_to_end();
-        } else if (scene == "copy") {
+        } else if (scene == "copy" || scene == "copy-end") {
+            if (scene == "copy-end") scroll_page_to_end();
             staged = true;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
