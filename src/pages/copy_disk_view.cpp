@@ -108,7 +108,10 @@ void copy_disk_after_listing(CopyDiskState& state, const Inventory& inventory) {
             return find_partition(*source, n) == nullptr;
         });
     }
-    if (state.target && !find_disk(inventory, *state.target)) state.target.reset();
+    // The target is erased by the copy: once the listing says it can no longer be chosen (it
+    // went away, or Windows now runs from it or reports it read only), it is no longer chosen.
+    const Disk* target = state.target ? find_disk(inventory, *state.target) : nullptr;
+    if (!target || target_rule(*target, state.source)) state.target.reset();
     forget_plan(state);
 }
 

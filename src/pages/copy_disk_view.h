@@ -78,9 +78,10 @@ std::vector<PartitionRowView> partition_rows(const Disk& source, const CopyDiskS
 // The probe label of a partition's check box, for tests: "Copy partition 3".
 std::string partition_check_label(std::uint32_t number);
 
-// A new good listing: a source or target that went away is dropped (the partition selection goes
-// with the source), partitions the source no longer has are unticked, and the plan is forgotten
-// so that it is made again for the disks as they are now.
+// A new good listing: a source that went away is dropped with its partition selection, partitions
+// the source no longer has are unticked, a target that went away or whose tile could no longer be
+// clicked is dropped, and the plan is forgotten so that it is made again for the disks as they
+// are now.
 void copy_disk_after_listing(CopyDiskState& state, const Inventory& inventory);
 
 // The command line's --source and --target, applied once after the first good listing. The source

@@ -370,6 +370,16 @@ TEST(CopyDiskView, ListingsDropDisksThatWentAwayAndForgetThePlan) {
     refresh_plan(state, inventory);
     EXPECT_TRUE(state.plan.empty());
 
+    // A target that turned read only, or that Windows now runs from, is no longer chosen.
+    for (const bool windows : {false, true}) {
+        Inventory changed = pc_inventory();
+        CopyDiskState chosen = planned(changed, 0, 3);
+        (windows ? changed.disks[3].is_system : changed.disks[3].is_read_only) = true;
+        copy_disk_after_listing(chosen, changed);
+        EXPECT_FALSE(chosen.target) << (windows ? "Windows disk" : "read only");
+        EXPECT_EQ(chosen.source, 0u);
+    }
+
     // The source went away: its partitions go with it.
     inventory.disks.erase(inventory.disks.begin() + 1);
     copy_disk_after_listing(state, inventory);
