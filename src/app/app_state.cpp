@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/window_view.h"
+#include "pages/copy_disk_view.h"
 
 namespace qm {
 
@@ -46,8 +47,12 @@ void apply_listing(AppState& state, Result<Inventory> result) {
     state.listing_error.reset();
     state.inventory = std::move(result.value());
     state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
-    // The Copy-a-disk page drops selections of disks that went away, forgets its plan and
-    // applies the pending pre-selection here.
+    copy_disk_after_listing(state.copy_disk, *state.inventory);
+    if (state.preselection_pending) {
+        state.preselection_pending = false;
+        apply_copy_disk_preselection(state.copy_disk, *state.inventory, state.preselect_source,
+                                     state.preselect_target);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "backend/start_options.h"
 #include "dialogs/dialog_record.h"
 #include "model/disk.h"
+#include "pages/copy_disk_state.h"
 #include "pages/make_bootable_state.h"
 #include "pages/page.h"
 #include "pages/page_context.h"
@@ -42,9 +43,10 @@ struct AppState {
 
     // Page states: chosen by the user, kept across page switches and listings.
     MakeBootableState make_bootable;
+    CopyDiskState copy_disk;  // the Copy-a-disk page's; begin_frame trims it after each listing
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
-    // listing by that page.
+    // listing.
     std::optional<std::uint32_t> preselect_source;
     std::optional<std::uint32_t> preselect_target;
     bool preselection_pending = false;

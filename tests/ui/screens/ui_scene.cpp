@@ -4,8 +4,16 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene copy       [--source N] [--target N]   the Copy-a-disk page once the disks are listed
+//   ui_scene copy-end   [--source N] [--target N]   the same scrolled to its end
+//   ui_scene copy-plan  --source N --target N       the same scrolled down to its plan and Start
+//   ui_scene copy-error --source N --target N       the plan with its third row grown into the
+//                                                   fourth, so that the plan shows an error
 // Further arguments are the application's own.
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <string>
@@ -85,11 +93,18 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::End();
 }
 
+// Scrolls the page area to its end, where the plan card and the start row are.
+void scroll_page_to_end() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::strstr(window->Name, "##page") != nullptr) ImGui::SetScrollY(window, window->ScrollMax.y);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -113,6 +128,16 @@ int main(int argc, char** argv) {
                 "Say 'LOGFILE' (Join-Path $LogDir 'copy-scene.log')\n"
                 "Ok 'Every file was copied.'\n"
                 "$script:Done = 'The partition was copied.'\n");
+            staged = true;
+        } else if (scene == "copy-plan" || scene == "copy-error") {
+            std::vector<PlanEntry>& plan = state.copy_disk.plan;
+            if (!staged && state.copy_disk.plan_key && plan.size() >= 4) {
+                if (scene == "copy-error") plan[2].size_mb += 5000;
+                staged = true;
+            }
+            scroll_page_to_end();
+        } else if (scene == "copy" || scene == "copy-end") {
+            if (scene == "copy-end") scroll_page_to_end();
             staged = true;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);

@@ -1,0 +1,269 @@
+#include "pages/copy_disk_page.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "pages/copy_disk_plan_view.h"
+#include "pages/copy_disk_view.h"
+#include "pages/header_only_page.h"
+#include "ui/disk_map.h"
+#include "ui/item_probe.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+constexpr float SMALL_TEXT = 12.5f;
+
+class IdScope {
+public:
+    explicit IdScope(const char* id) { ImGui::PushID(id); }
+    ~IdScope() { ImGui::PopID(); }
+    IdScope(const IdScope&) = delete;
+    IdScope& operator=(const IdScope&) = delete;
+};
+
+// A square of the colour, vertically centred on a line of `line_height` pixels.
+void swatch(Rgb rgb, float line_height) {
+    const float side = scaled(14);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float top = at.y + std::max(0.0f, (line_height - side) * 0.5f);
+    ImGui::Dummy(ImVec2(side, std::max(side, line_height)));
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, top), ImVec2(at.x + side, top + side),
+                                              color(rgb), scaled(4));
+}
+
+// A striped table inside a card: 16 px between columns, 6 px between rows, and stripes that
+// stand out from the card's own fill.
+bool begin_grid(const char* id, int columns) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, scaled(8, 3));
+    ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, color(32, 41, 62, 150));
+    const bool open = ImGui::BeginTable(id, columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit);
+    if (!open) {
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar();
+    }
+    return open;
+}
+
+void end_grid() {
+    ImGui::EndTable();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+void header_cells(const char* const* headers, int count) {
+    ImGui::TableNextRow();
+    for (int i = 0; i < count; ++i) {
+        ImGui::TableSetColumnIndex(i);
+        label(headers[i], FontFace::Regular, SMALL_TEXT, palette::TextDim);
+    }
+}
+
+void text_cell(int column, const std::string& text) {
+    ImGui::TableSetColumnIndex(column);
+    ImGui::AlignTextToFramePadding();
+    label(text, FontFace::Regular, BODY_SIZE, palette::TextMain);
+}
+
+void draw_partition_table(const Disk& source, CopyDiskState& state) {
+    if (!begin_grid("##source_partitions", 6)) return;
+    ImGui::TableSetupColumn("##tick", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("##name", ImGuiTableColumnFlags_WidthStretch);
+    for (int i = 2; i < 6; ++i) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed);
+    header_cells(PARTITION_TABLE_HEADERS, 6);
+    for (const PartitionRowView& row : partition_rows(source, state)) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::PushID(static_cast<int>(row.number));
+        bool ticked = row.ticked;
+        if (!row.enabled) ImGui::BeginDisabled();
+        if (ImGui::Checkbox("##copy", &ticked)) set_partition_selected(state, row.number, ticked);
+        if (!row.enabled) ImGui::EndDisabled();
+        probe_last_item(partition_check_label(row.number));
+        const float line = ImGui::GetItemRectSize().y;
+        ImGui::SameLine();
+        swatch(row.swatch, line);
+        ImGui::PopID();
+        text_cell(1, row.name);
+        text_cell(2, row.type);
+        text_cell(3, row.file_system);
+        text_cell(4, row.size);
+        text_cell(5, row.used);
+    }
+    end_grid();
+}
+
+void draw_plan_table(const Disk& target, CopyDiskState& state) {
+    if (!begin_grid("##plan", 5)) return;
+    ImGui::TableSetupColumn("##row", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("##offset", ImGuiTableColumnFlags_WidthFixed, scaled(120));
+    ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthFixed, scaled(120));
+    ImGui::TableSetupColumn("##smallest", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("##badges", ImGuiTableColumnFlags_WidthFixed);
+    header_cells(PLAN_TABLE_HEADERS, 5);
+    const std::uint64_t low = 1;
+    const std::uint64_t high = plan_field_max(target);
+    for (std::size_t i = 0; i < state.plan.size(); ++i) {
+        PlanEntry& entry = state.plan[i];
+        const PlanRowView row = plan_row_view(entry);
+        ImGui::TableNextRow();
+        ImGui::PushID(static_cast<int>(i));
+
+        ImGui::TableSetColumnIndex(0);
+        const float line = ImGui::GetFrameHeight();
+        swatch(row.swatch, line);
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        label(row.name, FontFace::Bold, BODY_SIZE, palette::TextMain);
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        label(row.file_system, FontFace::Regular, SMALL_SIZE, palette::TextDim);
+
+        ImGui::TableSetColumnIndex(1);
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        ImGui::DragScalar("##offset", ImGuiDataType_U64, &entry.offset_mb, 1.0f, &low, &high,
+                          nullptr, ImGuiSliderFlags_AlwaysClamp);
+        probe_last_item(offset_field_label(i + 1));
+
+        ImGui::TableSetColumnIndex(2);
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        ImGui::DragScalar("##size", ImGuiDataType_U64, &entry.size_mb, 4.0f, &low, &high, nullptr,
+                          ImGuiSliderFlags_AlwaysClamp);
+        probe_last_item(size_field_label(i + 1));
+
+        ImGui::TableSetColumnIndex(3);
+        ImGui::AlignTextToFramePadding();
+        label(row.smallest, FontFace::Regular, BODY_SIZE, palette::TextDim);
+
+        ImGui::TableSetColumnIndex(4);
+        bool first = true;
+        for (const PlanBadge& b : row.badges) {
+            if (!first) ImGui::SameLine();
+            first = false;
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
+            badge(b.text, b.color);
+        }
+        ImGui::PopID();
+    }
+    end_grid();
+}
+
+// A check box whose probe label is its own label; true when it was toggled.
+bool check_box(const char* text, bool& value) {
+    const bool changed = ImGui::Checkbox(text, &value);
+    probe_last_item(text);
+    return changed;
+}
+
+void draw_layout_step(const Disk& target, CopyDiskState& state, const LayoutCheck& check) {
+    StepCard card(4, false, STEP_LAYOUT_TITLE);
+    ImGui::AlignTextToFramePadding();
+    label(STYLE_ROW_LABEL, FontFace::Bold, BODY_SIZE, palette::TextMain);
+    for (const char* style : {"GPT", "MBR"}) {
+        ImGui::SameLine();
+        if (ImGui::RadioButton(style, state.style == style)) state.style = style;
+        probe_last_item(style);
+    }
+    wrapped_label(style_text(state.style), FontFace::Regular, SMALL_TEXT, palette::TextDim);
+    space(6);
+    disk_map(preview_disk(target, state.style, state.plan), COPY_DISK_MAP_HEIGHT, false,
+             MapSelection::none());
+    label(preview_caption(target), FontFace::Regular, SMALL_SIZE, palette::TextDim);
+    space(6);
+    draw_plan_table(target, state);
+    if (check_box(EXPAND_LABEL, state.expand)) forget_plan(state);
+    ImGui::SameLine();
+    if (plain_button(RESET_LAYOUT_LABEL)) forget_plan(state);
+    for (const std::string& problem : check.problems) callout(palette::DangerRed, problem);
+    for (const std::string& note : check.notes) callout(palette::WarningAmber, note);
+}
+
+void draw_options_step(CopyDiskState& state) {
+    StepCard card(5, false, STEP_OPTIONS_TITLE);
+    if (check_box(BOOTABLE_LABEL, state.bootable)) forget_plan(state);
+    wrapped_label(bootable_text(state.style), FontFace::Regular, SMALL_TEXT, palette::TextDim);
+    check_box(SNAPSHOT_LABEL, state.snapshot);
+    check_box(FULL_FORMAT_LABEL, state.full_format);
+    check_box(SHUTDOWN_LABEL, state.shutdown);
+}
+
+void draw_start_row(PageContext& context, CopyDiskState& state, const Disk* source,
+                    const Disk& target, const LayoutCheck& check) {
+    const std::optional<std::string> reason =
+        start_block_reason(context.operation_running, context.inventory);
+    const bool enabled = source != nullptr && start_enabled(reason, check.problems.size());
+    if (primary_button(START_COPY_LABEL, enabled) && source) {
+        context.requests.confirmation = copy_confirmation(state, *source, target);
+    }
+    if (reason) {
+        const float button_h = ImGui::GetItemRectSize().y;
+        const float top = ImGui::GetItemRectMin().y;
+        ImGui::SameLine();
+        ImFont* f = font(FontFace::Regular, BODY_SIZE);
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x,
+                                         top + (button_h - f->FontSize) * 0.5f));
+        label(*reason, FontFace::Regular, BODY_SIZE, palette::WarningAmber);
+    }
+}
+
+}  // namespace
+
+void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
+    const PageTitle title = page_title(Page::CopyDisk);
+    page_header(title.title, title.subtitle);
+    if (!context.inventory) {
+        disk_list_placeholder(context.listing_error);
+        return;
+    }
+    const Inventory& inventory = *context.inventory;
+    refresh_plan(state, inventory);
+
+    callout(palette::Accent, copy_step_hint(state));
+    space(8);
+
+    {
+        StepCard card(1, state.source.has_value(), STEP_SOURCE_TITLE);
+        // Both pickers draw a tile for the same disk: without their own ID scopes the two tiles
+        // would share one ImGui ID, and a click on the second would be lost to the first.
+        IdScope id("source");
+        ProbeScope scope("source");
+        std::optional<std::uint32_t> picked = state.source;
+        if (disk_picker(inventory.disks, picked, source_rule) && picked) {
+            if (const Disk* disk = find_disk(inventory, *picked)) choose_source(state, *disk);
+        }
+    }
+
+    const Disk* source = state.source ? find_disk(inventory, *state.source) : nullptr;
+    if (source) {
+        StepCard card(2, selected_count(state, *source) > 0, STEP_PARTITIONS_TITLE);
+        disk_map(*source, COPY_DISK_MAP_HEIGHT, false, MapSelection::none(),
+                 [&state](const Partition& p) { return is_selected(state, p.number); });
+        space(6);
+        draw_partition_table(*source, state);
+    }
+
+    {
+        StepCard card(3, state.target.has_value(), STEP_TARGET_TITLE);
+        IdScope id("target");
+        ProbeScope scope("target");
+        const std::optional<std::uint32_t> current_source = state.source;
+        disk_picker(inventory.disks, state.target, [current_source](const Disk& disk) {
+            return target_rule(disk, current_source);
+        });
+        callout(palette::WarningAmber, TARGET_ERASE_WARNING);
+    }
+
+    const Disk* target = state.target ? find_disk(inventory, *state.target) : nullptr;
+    if (!target) return;
+    const LayoutCheck check = plan_check(state, *target);
+    draw_layout_step(*target, state, check);
+    draw_options_step(state);
+    space(12);
+    draw_start_row(context, state, source, *target, check);
+}
+
+}  // namespace qm

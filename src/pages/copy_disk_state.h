@@ -1,0 +1,40 @@
+#pragma once
+// What the Copy-a-disk page keeps between frames, page switches and listings.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/layout_plan.h"
+
+namespace qm {
+
+// Everything the plan was made for. A plan is only kept while all of it stays the same; the
+// target's size and sector size are in `inputs` so that a re-listed target of another size
+// cannot keep a plan made for the old one.
+struct CopyPlanKey {
+    std::uint32_t source = 0;
+    std::uint32_t target = 0;
+    PlanInputs inputs;
+
+    bool operator==(const CopyPlanKey&) const = default;
+};
+
+struct CopyDiskState {
+    std::optional<std::uint32_t> source;
+    std::optional<std::uint32_t> target;
+    std::vector<std::uint32_t> selected;  // source partition numbers, ascending
+    std::string style = "GPT";            // the target's partition style: "GPT" or "MBR"
+    bool bootable = true;
+    bool snapshot = true;
+    bool full_format = false;
+    bool shutdown = false;
+    bool expand = true;
+
+    // The plan as the user sees and edits it, and what it was made for; no key means the plan is
+    // forgotten and is made again on the next frame that has a source and a target.
+    LayoutPlan plan;
+    std::optional<CopyPlanKey> plan_key;
+};
+
+}  // namespace qm
