@@ -12,6 +12,7 @@
 #include "backend/start_options.h"
 #include "dialogs/dialog_record.h"
 #include "model/disk.h"
+#include "pages/copy_partition_state.h"
 #include "pages/make_bootable_state.h"
 #include "pages/page.h"
 #include "pages/page_context.h"
@@ -42,6 +43,7 @@ struct AppState {
 
     // Page states: chosen by the user, kept across page switches and listings.
     MakeBootableState make_bootable;
+    CopyPartitionState copy_partition;            // the Copy-a-partition page's choices and options
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
     // listing by that page.

@@ -7,6 +7,7 @@
 
 #include "pages/about_page.h"
 #include "pages/activity_page.h"
+#include "pages/copy_partition_page.h"
 #include "pages/header_only_page.h"
 #include "ui/confirmation.h"
 #include "ui/theme.h"
@@ -57,8 +58,8 @@ void draw_current_page(AppState& state) {
     switch (state.page) {
         case Page::Activity: draw_activity_page(context); break;
         case Page::About: draw_about_page(context); break;
+        case Page::CopyPartition: draw_copy_partition_page(context, state.copy_partition); break;
         case Page::CopyDisk:
-        case Page::CopyPartition:
         case Page::MakeBootable:
         case Page::ManageDisks: draw_header_only_page(state.page); break;
     }
