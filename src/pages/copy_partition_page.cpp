@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,11 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
         context.requests.confirmation = partition_copy_confirmation(state, *source, *dest);
     }
     if (reason) {
+        // Centred on the taller button's line.
+        const float button_h = ImGui::GetItemRectSize().y;
         ImGui::SameLine();
+        const float text_h = font(FontFace::Regular, BODY_SIZE)->FontSize;
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (button_h - text_h) * 0.5f));
         label(*reason, FontFace::Regular, BODY_SIZE, palette::WarningAmber);
     }
 }

@@ -4,11 +4,17 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene partition_error --page partition --screenshot <file>
+//                     both partitions chosen, D: too large for the stick; page scrolled to Start
+//   ui_scene partition_ready --page partition --screenshot <file>
+//                     both partitions chosen, the stick onto D:, nothing in the way
 // Further arguments are the application's own.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/services.h"
@@ -85,11 +91,29 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::End();
 }
 
+// Chooses both partitions of the Copy-a-partition page.
+void choose_partitions(AppState& state, std::uint32_t sd, std::uint32_t sn, std::uint32_t dd,
+                       std::uint32_t dn) {
+    state.copy_partition.source_disk = sd;
+    state.copy_partition.source_partition = sn;
+    state.copy_partition.dest_disk = dd;
+    state.copy_partition.dest_partition = dn;
+}
+
+// Scrolls the page area to its end, where the options, the checks and Start are.
+void scroll_page_to_end() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::string_view(window->Name).find("##page") != std::string_view::npos) {
+            ImGui::SetScrollY(window, window->ScrollMax.y);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|partition_error|partition_ready [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -114,6 +138,13 @@ int main(int argc, char** argv) {
                 "Ok 'Every file was copied.'\n"
                 "$script:Done = 'The partition was copied.'\n");
             staged = true;
+        } else if (scene == "partition_error" || scene == "partition_ready") {
+            if (!staged) {
+                if (scene == "partition_error") choose_partitions(state, 1, 2, 2, 1);
+                else choose_partitions(state, 2, 1, 1, 2);
+                staged = true;
+            }
+            scroll_page_to_end();
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
