@@ -109,21 +109,19 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
     if (!source || !dest) return;
     draw_options_card(state);
     space(8);
-    const std::vector<std::string> errors =
-        partition_copy_errors(*source, *dest, state.format_first);
-    for (const std::string& error : errors) callout(palette::DangerRed, error);
-    const std::optional<std::string> reason =
-        partition_copy_start_reason(context.inventory, context.operation_running);
-    if (primary_button(START_PARTITION_COPY_LABEL, !reason && errors.empty())) {
+    const PartitionCopyStartRow row = partition_copy_start_row(
+        state, *source, *dest, context.inventory, context.operation_running);
+    for (const std::string& error : row.errors) callout(palette::DangerRed, error);
+    if (primary_button(START_PARTITION_COPY_LABEL, row.enabled)) {
         context.requests.confirmation = partition_copy_confirmation(state, *source, *dest);
     }
-    if (reason) {
+    if (row.reason) {
         // Centred on the taller button's line.
         const float button_h = ImGui::GetItemRectSize().y;
         ImGui::SameLine();
         const float text_h = font(FontFace::Regular, BODY_SIZE)->FontSize;
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (button_h - text_h) * 0.5f));
-        label(*reason, FontFace::Regular, BODY_SIZE, palette::WarningAmber);
+        label(*row.reason, FontFace::Regular, BODY_SIZE, palette::WarningAmber);
     }
 }
 

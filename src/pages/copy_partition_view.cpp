@@ -128,6 +128,16 @@ std::optional<std::string> partition_copy_start_reason(const Inventory* inventor
     return std::nullopt;
 }
 
+PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
+                                               const Partition& source, const Partition& dest,
+                                               const Inventory* inventory, bool operation_running) {
+    PartitionCopyStartRow row;
+    row.errors = partition_copy_errors(source, dest, state.format_first);
+    row.reason = partition_copy_start_reason(inventory, operation_running);
+    row.enabled = !row.reason && row.errors.empty();
+    return row;
+}
+
 PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
                                             const Partition& source, const Partition& dest) {
     PartitionCopyRequest request;

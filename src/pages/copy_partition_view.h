@@ -98,6 +98,17 @@ std::vector<std::string> partition_copy_errors(const Partition& source, const Pa
 std::optional<std::string> partition_copy_start_reason(const Inventory* inventory,
                                                        bool operation_running);
 
+// What the bottom of the page shows once both partitions are chosen: the checks' errors, the
+// reason beside Start, and whether Start can be clicked (no reason and no error).
+struct PartitionCopyStartRow {
+    std::vector<std::string> errors;
+    std::optional<std::string> reason;
+    bool enabled = false;
+};
+PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
+                                               const Partition& source, const Partition& dest,
+                                               const Inventory* inventory, bool operation_running);
+
 // The operation for the chosen partitions and options.
 PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
                                             const Partition& source, const Partition& dest);

@@ -344,6 +344,33 @@ TEST(CopyPartitionStart, Reasons) {
     EXPECT_EQ(partition_copy_start_reason(nullptr, false), needs_admin);
 }
 
+TEST(CopyPartitionStart, EnabledOnlyWithoutReasonAndWithoutError) {
+    const Inventory inventory = machine();
+    Inventory viewer = machine();
+    viewer.admin = false;
+    const Partition& data = inventory.disks[1].partitions[0];
+    const Partition& unformatted = inventory.disks[1].partitions[1];
+    const Partition& stick = inventory.disks[2].partitions[0];
+    CopyPartitionState state = chosen(1, 1, 2, 1);
+
+    PartitionCopyStartRow row = partition_copy_start_row(state, data, stick, &inventory, false);
+    EXPECT_TRUE(row.enabled);
+    EXPECT_TRUE(row.errors.empty());
+    EXPECT_FALSE(row.reason);
+
+    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &inventory, true).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &viewer, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, data, &inventory, false).enabled);
+
+    // The option decides: formatting off onto a partition without a file system.
+    EXPECT_TRUE(partition_copy_start_row(state, data, unformatted, &inventory, false).enabled);
+    state.format_first = false;
+    row = partition_copy_start_row(state, data, unformatted, &inventory, false);
+    EXPECT_FALSE(row.enabled);
+    EXPECT_EQ(row.errors,
+              std::vector<std::string>{"The destination has no file system yet: tick the format option."});
+}
+
 TEST(CopyPartitionConfirmation, FormattingFirstAsksForTheTypedWord) {
     const Inventory inventory = machine();
     CopyPartitionState state = chosen(1, 1, 2, 1);
