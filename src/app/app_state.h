@@ -13,6 +13,7 @@
 #include "dialogs/dialog_record.h"
 #include "model/disk.h"
 #include "pages/copy_disk_state.h"
+#include "pages/copy_partition_state.h"
 #include "pages/make_bootable_state.h"
 #include "pages/page.h"
 #include "pages/page_context.h"
@@ -44,6 +45,7 @@ struct AppState {
     // Page states: chosen by the user, kept across page switches and listings.
     MakeBootableState make_bootable;
     CopyDiskState copy_disk;  // the Copy-a-disk page's; begin_frame trims it after each listing
+    CopyPartitionState copy_partition;  // the Copy-a-partition page's choices and options
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
     // listing.

@@ -8,6 +8,7 @@
 #include "pages/about_page.h"
 #include "pages/activity_page.h"
 #include "pages/copy_disk_page.h"
+#include "pages/copy_partition_page.h"
 #include "pages/header_only_page.h"
 #include "ui/confirmation.h"
 #include "ui/theme.h"
@@ -59,7 +60,7 @@ void draw_current_page(AppState& state) {
         case Page::Activity: draw_activity_page(context); break;
         case Page::About: draw_about_page(context); break;
         case Page::CopyDisk: draw_copy_disk_page(context, state.copy_disk); break;
-        case Page::CopyPartition:
+        case Page::CopyPartition: draw_copy_partition_page(context, state.copy_partition); break;
         case Page::MakeBootable:
         case Page::ManageDisks: draw_header_only_page(state.page); break;
     }

@@ -9,6 +9,10 @@
 //   ui_scene copy-plan  --source N --target N       the same scrolled down to its plan and Start
 //   ui_scene copy-error --source N --target N       the plan with its third row grown into the
 //                                                   fourth, so that the plan shows an error
+//   ui_scene partition_error --page partition --screenshot <file>
+//                     both partitions chosen, D: too large for the stick; page scrolled to Start
+//   ui_scene partition_ready --page partition --screenshot <file>
+//                     both partitions chosen, the stick onto D:, nothing in the way
 // Further arguments are the application's own.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -17,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/services.h"
@@ -93,7 +98,16 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::End();
 }
 
-// Scrolls the page area to its end, where the plan card and the start row are.
+// Chooses both partitions of the Copy-a-partition page.
+void choose_partitions(AppState& state, std::uint32_t sd, std::uint32_t sn, std::uint32_t dd,
+                       std::uint32_t dn) {
+    state.copy_partition.source_disk = sd;
+    state.copy_partition.source_partition = sn;
+    state.copy_partition.dest_disk = dd;
+    state.copy_partition.dest_partition = dn;
+}
+
+// Scrolls the page area to its end, where the plan card, the checks and the start row are.
 void scroll_page_to_end() {
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
         if (std::strstr(window->Name, "##page") != nullptr) ImGui::SetScrollY(window, window->ScrollMax.y);
@@ -104,7 +118,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -139,6 +153,13 @@ int main(int argc, char** argv) {
         } else if (scene == "copy" || scene == "copy-end") {
             if (scene == "copy-end") scroll_page_to_end();
             staged = true;
+        } else if (scene == "partition_error" || scene == "partition_ready") {
+            if (!staged) {
+                if (scene == "partition_error") choose_partitions(state, 1, 2, 2, 1);
+                else choose_partitions(state, 2, 1, 1, 2);
+                staged = true;
+            }
+            scroll_page_to_end();
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;

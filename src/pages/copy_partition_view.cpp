@@ -1,0 +1,179 @@
+#include "pages/copy_partition_view.h"
+
+#include <algorithm>
+
+#include "model/disk_rules.h"
+#include "model/disk_text.h"
+#include "model/partition_role.h"
+
+namespace qm {
+
+namespace {
+
+constexpr const char* DOT = "  \xC2\xB7  ";
+
+bool has_file_system(const Partition& partition) { return !partition.file_system.empty(); }
+
+const Partition* listed_partition(const Inventory& inventory, std::optional<std::uint32_t> disk,
+                                  std::optional<std::uint32_t> partition) {
+    if (!disk || !partition) return nullptr;
+    return find_partition(inventory, *disk, *partition);
+}
+
+// The map shows the side's disk, so a block only names the partition on it.
+bool click_block(const MapSegment& segment, std::optional<std::uint32_t>& partition) {
+    if (segment.is_unallocated()) return false;
+    const bool changed = partition != segment.partition->number;
+    partition = segment.partition->number;
+    return changed;
+}
+
+}  // namespace
+
+void settle_disk_choices(CopyPartitionState& state, const Inventory& inventory) {
+    if (!state.source_disk && !inventory.disks.empty()) {
+        state.source_disk = inventory.disks.front().number;
+    }
+    if (!state.dest_disk) state.dest_disk = state.source_disk;
+}
+
+bool choose_disk(std::optional<std::uint32_t>& disk, std::optional<std::uint32_t>& partition,
+                 std::uint32_t chosen) {
+    if (disk == chosen) return false;
+    disk = chosen;
+    partition.reset();
+    return true;
+}
+
+bool click_source_block(CopyPartitionState& state, const MapSegment& segment) {
+    return click_block(segment, state.source_partition);
+}
+
+bool click_dest_block(CopyPartitionState& state, const MapSegment& segment) {
+    return click_block(segment, state.dest_partition);
+}
+
+bool source_block_lit(const Partition& partition) { return has_file_system(partition); }
+
+bool dest_block_lit(const CopyPartitionState& state, const Partition& partition) {
+    const bool is_source =
+        state.source_disk == partition.disk && state.source_partition == partition.number;
+    return !is_source && !is_critical_partition(partition) &&
+           role_of(partition) != PartitionRole::MicrosoftReserved;
+}
+
+const Partition* chosen_source(const CopyPartitionState& state, const Inventory& inventory) {
+    return listed_partition(inventory, state.source_disk, state.source_partition);
+}
+
+const Partition* chosen_dest(const CopyPartitionState& state, const Inventory& inventory) {
+    return listed_partition(inventory, state.dest_disk, state.dest_partition);
+}
+
+std::string copy_partition_hint(const Partition* source, const Partition* dest) {
+    if (!source) return HINT_CHOOSE_SOURCE;
+    if (!dest) return HINT_CHOOSE_DEST;
+    return HINT_READY;
+}
+
+std::string source_partition_line(const Partition& partition) {
+    return display_name(partition) + DOT + partition.file_system + DOT +
+           size_text(used_bytes(partition)) + " used of " + size_text(partition.size);
+}
+
+std::string dest_partition_line(const Partition& partition) {
+    return display_name(partition) + DOT + partition.file_system + DOT + size_text(partition.size);
+}
+
+std::optional<std::string> source_partition_note(const Partition& partition) {
+    if (has_file_system(partition)) return std::nullopt;
+    return std::string(NO_FILE_SYSTEM_NOTE);
+}
+
+std::optional<std::uint64_t> bytes_needed(const Partition& source) {
+    if (source.volume_size == 0) return std::nullopt;
+    return used_bytes(source);
+}
+
+std::uint64_t destination_room(const Partition& dest, bool format_first) {
+    if (format_first || dest.volume_size == 0) return dest.size;
+    const std::uint64_t used = used_bytes(dest);
+    const std::uint64_t beside_used = dest.size > used ? dest.size - used : 0;
+    return std::max(beside_used, dest.free);
+}
+
+std::vector<std::string> partition_copy_errors(const Partition& source, const Partition& dest,
+                                               bool format_first) {
+    std::vector<std::string> errors;
+    if (source.disk == dest.disk && source.number == dest.number) {
+        errors.emplace_back(SAME_PARTITION_ERROR);
+    }
+    if (is_critical_partition(dest)) errors.emplace_back(CRITICAL_DEST_ERROR);
+    if (!has_file_system(source)) errors.emplace_back(SOURCE_NO_FILE_SYSTEM_ERROR);
+    if (const std::optional<std::uint64_t> need = bytes_needed(source)) {
+        const std::uint64_t room = destination_room(dest, format_first);
+        if (*need > room) {
+            errors.push_back("The destination is too small: the files need " + size_text(*need) +
+                             " and it has " + size_text(room) + ".");
+        }
+    }
+    if (!format_first && !has_file_system(dest)) errors.emplace_back(DEST_NO_FILE_SYSTEM_ERROR);
+    return errors;
+}
+
+std::optional<std::string> partition_copy_start_reason(const Inventory* inventory,
+                                                       bool operation_running) {
+    if (operation_running) return std::string(WAIT_FOR_OPERATION_REASON);
+    if (!inventory || !inventory->admin) return std::string(NEEDS_ADMIN_REASON);
+    return std::nullopt;
+}
+
+PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
+                                               const Partition& source, const Partition& dest,
+                                               const Inventory* inventory, bool operation_running) {
+    PartitionCopyStartRow row;
+    row.errors = partition_copy_errors(source, dest, state.format_first);
+    row.reason = partition_copy_start_reason(inventory, operation_running);
+    row.enabled = !row.reason && row.errors.empty();
+    return row;
+}
+
+PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
+                                            const Partition& source, const Partition& dest) {
+    PartitionCopyRequest request;
+    request.source_disk = source.disk;
+    request.source_partition = source.number;
+    request.dest_disk = dest.disk;
+    request.dest_partition = dest.number;
+    request.format_first = state.format_first;
+    request.fs = source.file_system;
+    request.label = source.label;
+    request.bootable = state.bootable;
+    request.snap = state.snap;
+    return request;
+}
+
+Confirmation partition_copy_confirmation(const CopyPartitionState& state, const Partition& source,
+                                         const Partition& dest) {
+    const PartitionCopyRequest request = partition_copy_request(state, source, dest);
+    const std::string dest_name = display_name(dest);
+    Confirmation c;
+    c.title = PARTITION_COPY_CONFIRM_TITLE;
+    c.body = {"Are you sure you want to copy " + display_name(source) + " (disk " +
+              std::to_string(source.disk) + ") to " + dest_name + " (disk " +
+              std::to_string(dest.disk) + ")?"};
+    if (state.format_first) {
+        c.warning = dest_name + " will be formatted as " + source.file_system +
+                    ": everything on it will be erased.";
+        c.danger = true;
+        c.typed_word = ERASE_WORD;
+    } else {
+        c.warning = "Files on " + dest_name + " with the same names will be replaced.";
+    }
+    c.confirm_label = PARTITION_COPY_CONFIRM_LABEL;
+    c.operation_title = partition_copy_title(request);
+    c.script = partition_copy_body(request);
+    return c;
+}
+
+}  // namespace qm

@@ -1,0 +1,120 @@
+#pragma once
+// Everything the Copy-a-partition page shows and enables, as pure functions of its state and the
+// listed disks: the drop-down texts, what a click on a map does, which blocks are dimmed, the
+// lines under the maps, the checks, the start row and the confirmation.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/partition_copy.h"
+#include "model/disk.h"
+#include "model/disk_map.h"
+#include "pages/copy_partition_state.h"
+#include "ui/confirmation.h"
+
+namespace qm {
+
+// Probe and widget ids of the two sides.
+inline constexpr const char* SOURCE_SIDE_ID = "pc_src";
+inline constexpr const char* DEST_SIDE_ID = "pc_dst";
+
+inline constexpr float COPY_PARTITION_MAP_HEIGHT = 52.0f;
+
+inline constexpr const char* HINT_CHOOSE_SOURCE = "Click the partition you want to copy";
+inline constexpr const char* HINT_CHOOSE_DEST = "Now click the partition that should receive the copy";
+inline constexpr const char* HINT_READY = "Check the options, then hit Start partition copy";
+inline constexpr const char* SOURCE_CARD_TITLE = "Select the partition to copy:";
+inline constexpr const char* DEST_CARD_TITLE = "Select the destination partition:";
+inline constexpr const char* OPTIONS_CARD_TITLE = "Options";
+inline constexpr const char* FORMAT_FIRST_LABEL =
+    "Before copying, format the destination partition with the same file system as the source";
+inline constexpr const char* BOOTABLE_LABEL = "Make the destination partition bootable";
+inline constexpr const char* SNAP_LABEL = "Take a snapshot first, so files in use are copied too";
+inline constexpr const char* NO_FILE_SYSTEM_NOTE =
+    "This partition has no file system Quillmoor can read, so it can't be copied.";
+inline constexpr const char* SAME_PARTITION_ERROR =
+    "The source and the destination are the same partition.";
+inline constexpr const char* CRITICAL_DEST_ERROR =
+    "The operation is not allowed on a system or critical partition.";
+inline constexpr const char* SOURCE_NO_FILE_SYSTEM_ERROR =
+    "The source partition has no file system to copy.";
+inline constexpr const char* DEST_NO_FILE_SYSTEM_ERROR =
+    "The destination has no file system yet: tick the format option.";
+inline constexpr const char* START_PARTITION_COPY_LABEL = "Start partition copy";
+inline constexpr const char* WAIT_FOR_OPERATION_REASON = "Wait for the current operation to finish.";
+inline constexpr const char* NEEDS_ADMIN_REASON =
+    "Needs administrator rights: use \"Restart as administrator\" at the top.";
+inline constexpr const char* PARTITION_COPY_CONFIRM_TITLE = "Start partition copy?";
+inline constexpr const char* PARTITION_COPY_CONFIRM_LABEL = "Copy now";
+inline constexpr const char* ERASE_WORD = "ERASE";
+
+// First display: the first listed disk becomes the source disk while none is chosen, and the
+// destination side shows the source disk while it has none of its own.
+void settle_disk_choices(CopyPartitionState& state, const Inventory& inventory);
+
+// A drop-down choice: a different disk clears that side's partition. True when it changed.
+bool choose_disk(std::optional<std::uint32_t>& disk, std::optional<std::uint32_t>& partition,
+                 std::uint32_t chosen);
+
+// A click on a map block: a partition becomes that side's choice (a dimmed one too, so that the
+// checks can say what is wrong with it); unallocated space changes nothing. True when it changed.
+bool click_source_block(CopyPartitionState& state, const MapSegment& segment);
+bool click_dest_block(CopyPartitionState& state, const MapSegment& segment);
+
+// Undimmed blocks of the source map: partitions with a file system.
+bool source_block_lit(const Partition& partition);
+// Undimmed blocks of the destination map: all but the source partition itself, boot and system
+// partitions, and Microsoft reserved partitions.
+bool dest_block_lit(const CopyPartitionState& state, const Partition& partition);
+
+// The chosen partitions as the listing shows them now; nullptr when none is chosen or the chosen
+// one is no longer listed (a reload after a change elsewhere).
+const Partition* chosen_source(const CopyPartitionState& state, const Inventory& inventory);
+const Partition* chosen_dest(const CopyPartitionState& state, const Inventory& inventory);
+
+// The Accent hint above the cards.
+std::string copy_partition_hint(const Partition* source, const Partition* dest);
+
+// The lines under the maps: "D: Data  ·  NTFS  ·  250 GB used of 931.5 GB" and
+// "E: KINGSTON  ·  FAT32  ·  28.9 GB".
+std::string source_partition_line(const Partition& partition);
+std::string dest_partition_line(const Partition& partition);
+// The red note under the source map when the partition has no file system to read.
+std::optional<std::string> source_partition_note(const Partition& partition);
+
+// Bytes the files of the source take; nothing when it has no volume to measure.
+std::optional<std::uint64_t> bytes_needed(const Partition& source);
+// Room on the destination: the whole partition when it is formatted first; otherwise the larger of
+// its size less what its volume uses and its free bytes (the partition size without a volume).
+std::uint64_t destination_room(const Partition& dest, bool format_first);
+
+// The checks, all of them, in their order; empty when the copy may start.
+std::vector<std::string> partition_copy_errors(const Partition& source, const Partition& dest,
+                                               bool format_first);
+
+// Why Start cannot be clicked now, whatever the choices: an operation runs, or no disk list or no
+// administrator rights.
+std::optional<std::string> partition_copy_start_reason(const Inventory* inventory,
+                                                       bool operation_running);
+
+// What the bottom of the page shows once both partitions are chosen: the checks' errors, the
+// reason beside Start, and whether Start can be clicked (no reason and no error).
+struct PartitionCopyStartRow {
+    std::vector<std::string> errors;
+    std::optional<std::string> reason;
+    bool enabled = false;
+};
+PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
+                                               const Partition& source, const Partition& dest,
+                                               const Inventory* inventory, bool operation_running);
+
+// The operation for the chosen partitions and options.
+PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
+                                            const Partition& source, const Partition& dest);
+
+// What Start asks before the copy runs.
+Confirmation partition_copy_confirmation(const CopyPartitionState& state, const Partition& source,
+                                         const Partition& dest);
+
+}  // namespace qm
