@@ -8,6 +8,7 @@
 #include "pages/about_page.h"
 #include "pages/activity_page.h"
 #include "pages/header_only_page.h"
+#include "pages/make_bootable_page.h"
 #include "ui/confirmation.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -57,9 +58,9 @@ void draw_current_page(AppState& state) {
     switch (state.page) {
         case Page::Activity: draw_activity_page(context); break;
         case Page::About: draw_about_page(context); break;
+        case Page::MakeBootable: draw_make_bootable_page(context, state.make_bootable); break;
         case Page::CopyDisk:
         case Page::CopyPartition:
-        case Page::MakeBootable:
         case Page::ManageDisks: draw_header_only_page(state.page); break;
     }
     space(20);
