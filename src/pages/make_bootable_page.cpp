@@ -90,16 +90,17 @@ void draw_language(MakeBootableState& state) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(scaled(240));
     const std::string shown(language_shown_name(state.language));
-    if (ImGui::BeginCombo("##boot_menu_language", shown.c_str())) {
-        for (const BootMenuLanguage& language : BOOT_MENU_LANGUAGES) {
-            if (ImGui::Selectable(language.shown, state.language == language.code)) {
-                state.language = language.code;
-            }
-            probe_last_item(language.shown);
-        }
-        ImGui::EndCombo();
+    if (!ImGui::BeginCombo("##boot_menu_language", shown.c_str())) {
+        probe_last_item(MB_LANGUAGE_LABEL);  // the closed box; an open one is inside its list
+        return;
     }
-    probe_last_item(MB_LANGUAGE_LABEL);
+    for (const BootMenuLanguage& language : BOOT_MENU_LANGUAGES) {
+        if (ImGui::Selectable(language.shown, state.language == language.code)) {
+            state.language = language.code;
+        }
+        probe_last_item(language.shown);
+    }
+    ImGui::EndCombo();
 }
 
 void draw_options(const Disk& disk, MakeBootableState& state) {
