@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/bootable.h"
@@ -38,14 +39,21 @@ void draw_partition_step(const Disk& disk, MakeBootableState& state) {
     space(4);
     for (const WindowsPartitionRow& row : windows_partition_rows(disk, state)) {
         ImGui::PushID(static_cast<int>(row.number));
+        const float row_top = ImGui::GetCursorPosY();
         if (ImGui::RadioButton(row.name.c_str(), row.selected)) state.windows_partition = row.number;
         probe_last_item(row.name);
+        const float row_height = ImGui::GetItemRectSize().y;
         ImGui::SameLine();
         label(row.detail, FontFace::Regular, BODY_SIZE, palette::TextDim);
+        // Pills are shorter than the radio: centre them on the row.
+        const float pill_height = font(FontFace::Regular, SMALL_SIZE)->FontSize + scaled(2);
         for (const PartitionBadge& b : row.badges) {
             ImGui::SameLine();
+            ImGui::SetCursorPosY(row_top + std::max(0.0f, (row_height - pill_height) * 0.5f));
             badge(b.text, b.color);
         }
+        // The next row starts under the radio, not under the lowered pills.
+        ImGui::SetCursorPosY(row_top + row_height + ImGui::GetStyle().ItemSpacing.y);
         ImGui::PopID();
     }
 }
@@ -86,6 +94,7 @@ void draw_firmware(const Disk& disk, MakeBootableState& state) {
 }
 
 void draw_language(MakeBootableState& state) {
+    ImGui::AlignTextToFramePadding();  // on the line of the drop-down's text
     label(MB_LANGUAGE_LABEL, FontFace::Regular, BODY_SIZE, palette::TextMain);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(scaled(240));

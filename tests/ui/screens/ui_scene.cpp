@@ -4,6 +4,8 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene bootable-uefi|bootable-bios|bootable-no-efi|bootable-check --page bootable
+//                                            the Make-bootable page (see bootable_scene.h)
 // Further arguments are the application's own.
 #include <imgui.h>
 
@@ -20,6 +22,7 @@
 #include "ui/disk_map_layout.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "bootable_scene.h"
 
 namespace {
 
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     const std::string scene = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     bool staged = false;
+    qm::scene::BootableScene bootable(scene);
     WindowHooks hooks;
     hooks.before_draw = [&](AppState& state) {
         if (!state.inventory || state.inventory->disks.empty()) return;
@@ -117,10 +121,14 @@ int main(int argc, char** argv) {
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
+        } else if (bootable.active()) {
+            bootable.stage(state);
+            staged = true;
         }
     };
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
+        if (bootable.active()) return bootable.hold(state);
         if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
