@@ -30,11 +30,19 @@ BootableScene::BootableScene(const std::string& name) {
     if (name == "bootable-bios") setup_ = Setup{0, 2, BootMode::Bios, false};
     if (name == "bootable-no-efi") setup_ = Setup{3, 1, BootMode::Automatic, false};
     if (name == "bootable-check") setup_ = Setup{7, 3, BootMode::Automatic, true};
+    // The page as it opens, once the disks are listed: nothing chosen, nothing scrolled.
+    if (name == "bootable-picker") setup_ = Setup{0, 0, BootMode::Automatic, false, true};
     if (setup_) enable_item_probe(true);
 }
 
 void BootableScene::stage(AppState& state) {
     if (!setup_) return;
+    // Wherever the display's pointer rests, it hovers nothing in the picture.
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    if (setup_->as_opened) {
+        scrolled_ = true;
+        return;
+    }
     if (!chosen_) {
         chosen_ = true;
         state.make_bootable.disk = setup_->disk;
@@ -46,8 +54,6 @@ void BootableScene::stage(AppState& state) {
                                            boot_check_body(setup_->disk));
         }
     }
-    // Wherever the display's pointer rests, it hovers nothing in the picture.
-    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     // Bring the Windows-partition card to the top: its map's first block was probed last frame.
     const Disk* disk = state.inventory ? find_disk(*state.inventory, setup_->disk) : nullptr;
     ImGuiWindow* window = page_window();

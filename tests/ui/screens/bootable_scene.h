@@ -13,7 +13,7 @@ namespace qm::scene {
 
 class BootableScene {
 public:
-    // "bootable-uefi", "bootable-bios", "bootable-no-efi" or "bootable-check"; any other name
+    // "bootable-uefi", "bootable-bios", "bootable-no-efi", "bootable-check" or "bootable-picker"; any other name
     // leaves the scene inactive.
     explicit BootableScene(const std::string& name);
 
@@ -29,6 +29,7 @@ private:
         std::uint32_t partition;
         BootMode mode;
         bool boot_check;
+        bool as_opened = false;
     };
     std::optional<Setup> setup_;
     bool chosen_ = false;

@@ -4,7 +4,7 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
-//   ui_scene bootable-uefi|bootable-bios|bootable-no-efi|bootable-check --page bootable
+//   ui_scene bootable-uefi|-bios|-no-efi|-check|-picker --page bootable
 //                                            the Make-bootable page (see bootable_scene.h)
 // Further arguments are the application's own.
 #include <imgui.h>
