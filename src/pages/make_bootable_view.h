@@ -79,8 +79,8 @@ const Disk* chosen_disk(const MakeBootableState& state, const Inventory& invento
 
 std::string_view step_hint(const MakeBootableState& state);
 
-// Partitions the map leaves undimmed: those holding Windows, and lettered-less data partitions
-// formatted NTFS or not at all (Windows is looked for there only when the job starts).
+// Partitions the map leaves undimmed: those holding Windows, and data partitions without a drive
+// letter formatted NTFS or not at all (the listing cannot look inside those; the job will).
 bool is_windows_candidate(const Partition& partition);
 
 // A click on the map: a partition becomes the Windows partition; free space changes nothing.

@@ -13,8 +13,8 @@ namespace qm::scene {
 
 class BootableScene {
 public:
-    // "bootable-uefi", "bootable-bios", "bootable-no-efi", "bootable-check" or "bootable-picker"; any other name
-    // leaves the scene inactive.
+    // "bootable-uefi", "bootable-bios", "bootable-no-efi", "bootable-check" or
+    // "bootable-picker"; any other name leaves the scene inactive.
     explicit BootableScene(const std::string& name);
 
     bool active() const { return setup_.has_value(); }

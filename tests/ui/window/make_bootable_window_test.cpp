@@ -142,6 +142,17 @@ TEST_F(MakeBootableWindow, BootCheckStartsAtOnceAndWaitsForTheRunningOperation) 
     EXPECT_EQ(host.started.size(), 2u);
 }
 
+TEST_F(MakeBootableWindow, AnOperationRequestedWhileAnotherRunsIsNotStarted) {
+    open(boot_inventory());
+    state->requests.start_operation = OperationRequest{boot_check_title(0), boot_check_body(0)};
+    end_frame(*state);
+    ASSERT_EQ(host.started.size(), 1u);
+    state->requests.start_operation = OperationRequest{boot_check_title(1), boot_check_body(1)};
+    end_frame(*state);
+    EXPECT_EQ(host.started.size(), 1u);
+    EXPECT_EQ(state->operation->title, "Checking boot files of disk 0");
+}
+
 TEST_F(MakeBootableWindow, OneDiskIsChosenAtOnce) {
     Inventory one;
     one.admin = true;
