@@ -100,6 +100,10 @@ void end_frame(AppState& state) {
         state.make_bootable.windows_partition = requests.make_bootable_choice->second;
         state.page = Page::MakeBootable;
     }
+    if (requests.start_operation && !operation_running(state) && state.services.start_operation) {
+        state.services.start_operation(state.operation, state.log, requests.start_operation->title,
+                                       requests.start_operation->script);
+    }
     if (requests.start_listing) start_listing(state);
     if (requests.open_log_folder && state.services.log_folder) {
         state.log_folder = state.services.log_folder();

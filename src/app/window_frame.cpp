@@ -10,6 +10,7 @@
 #include "pages/copy_disk_page.h"
 #include "pages/copy_partition_page.h"
 #include "pages/header_only_page.h"
+#include "pages/make_bootable_page.h"
 #include "ui/confirmation.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -61,7 +62,7 @@ void draw_current_page(AppState& state) {
         case Page::About: draw_about_page(context); break;
         case Page::CopyDisk: draw_copy_disk_page(context, state.copy_disk); break;
         case Page::CopyPartition: draw_copy_partition_page(context, state.copy_partition); break;
-        case Page::MakeBootable:
+        case Page::MakeBootable: draw_make_bootable_page(context, state.make_bootable); break;
         case Page::ManageDisks: draw_header_only_page(state.page); break;
     }
     space(20);

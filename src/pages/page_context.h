@@ -14,6 +14,12 @@
 
 namespace qm {
 
+// An operation a page starts at once, without a confirmation (one that changes nothing).
+struct OperationRequest {
+    std::string title;
+    std::string script;
+};
+
 struct PageRequests {
     std::optional<Confirmation> confirmation;  // replaces any pending one; shown from next frame
     bool start_listing = false;                // list the disks again unless a listing runs
@@ -23,6 +29,8 @@ struct PageRequests {
     // "Make partition bootable": choose this disk and Windows partition on the Make-bootable page
     // and select that page.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> make_bootable_choice;
+    // Started after the frame unless an operation is still running (the boot check).
+    std::optional<OperationRequest> start_operation;
 };
 
 struct PageContext {

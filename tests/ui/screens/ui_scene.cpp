@@ -13,6 +13,8 @@
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
 //                     both partitions chosen, the stick onto D:, nothing in the way
+//   ui_scene bootable-uefi|-bios|-no-efi|-check|-picker --page bootable
+//                                            the Make-bootable page (see bootable_scene.h)
 // Further arguments are the application's own.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -33,6 +35,7 @@
 #include "ui/disk_map_layout.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "bootable_scene.h"
 
 namespace {
 
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
     const std::string scene = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     bool staged = false;
+    qm::scene::BootableScene bootable(scene);
     WindowHooks hooks;
     hooks.before_draw = [&](AppState& state) {
         if (!state.inventory || state.inventory->disks.empty()) return;
@@ -163,10 +167,14 @@ int main(int argc, char** argv) {
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
+        } else if (bootable.active()) {
+            bootable.stage(state);
+            staged = true;
         }
     };
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
+        if (bootable.active()) return bootable.hold(state);
         if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
