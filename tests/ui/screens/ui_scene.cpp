@@ -4,8 +4,11 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene manage_partition   --page manage --screenshot <file>   disk 1, its data partition selected
+//   ui_scene manage_unallocated --page manage --screenshot <file>   disk 3, its free space selected
 // Further arguments are the application's own.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +17,7 @@
 #include "app/services.h"
 #include "app/window_loop.h"
 #include "common/text.h"
+#include "model/disk_map.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "ui/disk_map.h"
@@ -85,6 +89,15 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::End();
 }
 
+// Scrolls the page area to its end, so that what lies below the fold shows in the picture.
+void scroll_page_to_end() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::string_view(window->Name).find("##page") != std::string_view::npos) {
+            ImGui::SetScrollY(window, window->ScrollMax.y);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +108,7 @@ int main(int argc, char** argv) {
     const std::string scene = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     bool staged = false;
+    int scrolled_frames = 0;  // manage scenes: frames drawn since the page was scrolled down
     WindowHooks hooks;
     hooks.before_draw = [&](AppState& state) {
         if (!state.inventory || state.inventory->disks.empty()) return;
@@ -114,6 +128,21 @@ int main(int argc, char** argv) {
                 "Ok 'Every file was copied.'\n"
                 "$script:Done = 'The partition was copied.'\n");
             staged = true;
+        } else if (scene == "manage_partition" && !staged) {
+            state.manage.disk = 1;
+            state.manage.selection = MapSelection::of_partition(1, 2);
+            staged = true;
+        } else if (scene == "manage_unallocated" && !staged) {
+            if (const Disk* disk = find_disk(*state.inventory, 3)) {
+                for (const MapSegment& s : disk_segments(*disk)) {
+                    if (s.is_unallocated()) state.manage.selection = selection_of(s);
+                }
+                state.manage.disk = 3;
+            }
+            staged = true;
+        } else if (scene.rfind("manage_", 0) == 0 && staged) {
+            scroll_page_to_end();
+            ++scrolled_frames;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
@@ -121,6 +150,7 @@ int main(int argc, char** argv) {
     };
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
+        if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
