@@ -15,6 +15,7 @@
 #include "pages/copy_disk_state.h"
 #include "pages/copy_partition_state.h"
 #include "pages/make_bootable_state.h"
+#include "pages/manage_state.h"
 #include "pages/page.h"
 #include "pages/page_context.h"
 #include "ui/confirmation.h"
@@ -46,6 +47,7 @@ struct AppState {
     MakeBootableState make_bootable;
     CopyDiskState copy_disk;  // the Copy-a-disk page's; begin_frame trims it after each listing
     CopyPartitionState copy_partition;  // the Copy-a-partition page's choices and options
+    ManagePageState manage;  // the Manage-disks page's shown disk and selection
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
     // listing.

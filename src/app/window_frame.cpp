@@ -11,6 +11,7 @@
 #include "pages/copy_partition_page.h"
 #include "pages/header_only_page.h"
 #include "pages/make_bootable_page.h"
+#include "pages/manage_page.h"
 #include "ui/confirmation.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -63,7 +64,9 @@ void draw_current_page(AppState& state) {
         case Page::CopyDisk: draw_copy_disk_page(context, state.copy_disk); break;
         case Page::CopyPartition: draw_copy_partition_page(context, state.copy_partition); break;
         case Page::MakeBootable: draw_make_bootable_page(context, state.make_bootable); break;
-        case Page::ManageDisks: draw_header_only_page(state.page); break;
+        case Page::ManageDisks:
+            draw_manage_page(context, state.manage, state.dialog, state.services.start_size_query);
+            break;
     }
     space(20);
 }

@@ -15,6 +15,8 @@
 //                     both partitions chosen, the stick onto D:, nothing in the way
 //   ui_scene bootable-uefi|-bios|-no-efi|-check|-picker --page bootable
 //                                            the Make-bootable page (see bootable_scene.h)
+//   ui_scene manage_partition   --page manage --screenshot <file>   disk 1, its data partition selected
+//   ui_scene manage_unallocated --page manage --screenshot <file>   disk 3, its free space selected
 // Further arguments are the application's own.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -29,6 +31,7 @@
 #include "app/services.h"
 #include "app/window_loop.h"
 #include "common/text.h"
+#include "model/disk_map.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "ui/disk_map.h"
@@ -121,13 +124,14 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     bool staged = false;
     qm::scene::BootableScene bootable(scene);
+    int scrolled_frames = 0;  // manage scenes: frames drawn since the page was scrolled down
     WindowHooks hooks;
     hooks.before_draw = [&](AppState& state) {
         if (!state.inventory || state.inventory->disks.empty()) return;
@@ -164,6 +168,21 @@ int main(int argc, char** argv) {
                 staged = true;
             }
             scroll_page_to_end();
+        } else if (scene == "manage_partition" && !staged) {
+            state.manage.disk = 1;
+            state.manage.selection = MapSelection::of_partition(1, 2);
+            staged = true;
+        } else if (scene == "manage_unallocated" && !staged) {
+            if (const Disk* disk = find_disk(*state.inventory, 3)) {
+                for (const MapSegment& s : disk_segments(*disk)) {
+                    if (s.is_unallocated()) state.manage.selection = selection_of(s);
+                }
+                state.manage.disk = 3;
+            }
+            staged = true;
+        } else if (scene.rfind("manage_", 0) == 0 && staged) {
+            scroll_page_to_end();
+            ++scrolled_frames;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
@@ -175,6 +194,7 @@ int main(int argc, char** argv) {
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
         if (bootable.active()) return bootable.hold(state);
+        if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
