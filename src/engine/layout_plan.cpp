@@ -92,6 +92,8 @@ void mark_mbr_active(LayoutPlan& plan) {
     if (pick != plan.end()) pick->active = true;
 }
 
+bool is_fat32(const PlanEntry& e) { return ascii_iequals(e.fs, "FAT32"); }
+
 std::uint64_t total_mb(const LayoutPlan& plan) {
     return std::accumulate(plan.begin(), plan.end(), std::uint64_t{0},
                            [](std::uint64_t sum, const PlanEntry& e) { return sum + e.size_mb; });
@@ -163,6 +165,10 @@ LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs) {
     if (plan.empty()) return plan;
     if (inputs.bootable && !mbr) add_gpt_system_partitions(plan, inputs.target_sector);
     if (inputs.bootable && mbr) mark_mbr_active(plan);
+    // A FAT32 source may be larger than Windows would format it; the rest stays unallocated.
+    for (PlanEntry& e : plan) {
+        if (is_fat32(e)) e.size_mb = std::min(e.size_mb, FAT32_MAX_MB);
+    }
 
     const std::uint64_t available = available_mb(inputs.target_size, inputs.style);
     const std::uint64_t sum = total_mb(plan);
@@ -170,7 +176,10 @@ LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs) {
     if (sum > available) {
         shrink_to_fit(plan, sum - available, main_index);
     } else if (sum < available && main_index >= 0 && inputs.expand) {
-        plan[static_cast<std::size_t>(main_index)].size_mb += available - sum;
+        PlanEntry& main = plan[static_cast<std::size_t>(main_index)];
+        std::uint64_t grown = main.size_mb + (available - sum);
+        if (is_fat32(main)) grown = std::max(main.size_mb, std::min(grown, FAT32_MAX_MB));
+        main.size_mb = grown;
     }
 
     std::uint64_t offset = 1;
@@ -194,6 +203,11 @@ LayoutCheck check_layout(const LayoutPlan& plan, std::uint64_t target_size,
             check.problems.push_back("\"" + e.name +
                                      "\" starts before the partition in front of it ends (" +
                                      std::to_string(end) + " MB).");
+        }
+        if (is_fat32(e) && e.size_mb > FAT32_MAX_MB) {
+            check.problems.push_back("\"" + e.name + "\" is FAT32, which Windows formats only up to " +
+                                     std::to_string(FAT32_MAX_MB) + " MB: make it " +
+                                     std::to_string(FAT32_MAX_MB) + " MB or smaller.");
         }
         if (e.size_mb < e.min_mb) {
             check.problems.push_back("\"" + e.name +

@@ -36,6 +36,10 @@ inline constexpr std::uint64_t BYTES_PER_MB = 1048576;
 // MBR addresses 2^32 sectors of 512 bytes; the last whole MB below 2 TiB.
 inline constexpr std::uint64_t MBR_LIMIT_MB = 2097151;
 
+// Windows' formatters make FAT32 volumes of at most 32 GB (Format-Volume and format refuse more),
+// so no FAT32 row is planned larger.
+inline constexpr std::uint64_t FAT32_MAX_MB = 32768;
+
 // Everything planning needs besides the source disk. `style` is "GPT" or "MBR".
 struct PlanInputs {
     std::vector<std::uint32_t> selected;  // source partition numbers

@@ -169,8 +169,8 @@ TEST_F(BootJob, BootFilesMissingAfterBcdbootEndTheJobWithAnError) {
     EXPECT_FALSE(job.finished.success) << job.transcript();
     EXPECT_TRUE(std::regex_match(
         job.finished.message,
-        std::regex(R"(The boot files are missing after bcdboot: [A-Z]:\EFI\Microsoft\Boot\bootmgfw\.efi, )"
-                   R"([A-Z]:\EFI\Microsoft\Boot\BCD, [A-Z]:\EFI\Boot\bootx64\.efi\.)")))
+        std::regex(R"(The boot files are missing after bcdboot: [A-Z]:\\EFI\\Microsoft\\Boot\\bootmgfw\.efi, )"
+                   R"([A-Z]:\\EFI\\Microsoft\\Boot\\BCD, [A-Z]:\\EFI\\Boot\\bootx64\.efi\.)")))
         << job.finished.message;
     EXPECT_FALSE(job.has(EntryKind::Success, "Successfully updated boot information."));
 }

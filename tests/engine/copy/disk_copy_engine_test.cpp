@@ -171,7 +171,8 @@ TEST_F(DiskCopyJob, AFatalFileCopyErrorEndsTheDiskCopy) {
     EXPECT_FALSE(job.finished.success) << job.transcript();
     EXPECT_EQ(job.finished.message.rfind("The files could not be copied (robocopy code 16).", 0), 0u)
         << job.finished.message;
-    EXPECT_FALSE(fs::exists(volume_dir(3, 1) / "EFI/Microsoft/Boot/BCD"));
+    // The copy stopped at its first partition: bcdboot never ran.
+    EXPECT_FALSE(state()["records"].contains("bcdboot")) << job.transcript();
 }
 
 TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {

@@ -243,6 +243,25 @@ TEST(PlanLayout, ExpandOffLeavesTheSpaceFree) {
     EXPECT_EQ(check.notes, std::vector<std::string>{"8.8 GB of the target disk will stay unallocated."});
 }
 
+// Windows formats FAT32 only up to 32 GB: a FAT32 stick copied to a large disk is not grown past
+// that (the rest stays unallocated and the leftover note says so), and a larger FAT32 source is
+// planned at the limit.
+TEST(PlanLayout, FatRowsNeverGrowPastWhatWindowsFormats) {
+    const Disk stick = disk_of({part(1, BASIC_GUID, 30000, "FAT32", 2000)});
+    const LayoutPlan grown = plan_layout(stick, inputs({1}, 200000, "MBR", false, true));
+    ASSERT_EQ(grown.size(), 1u);
+    EXPECT_EQ(grown[0].size_mb, FAT32_MAX_MB);
+    const LayoutCheck check = check_layout(grown, 200000 * BYTES_PER_MB, "MBR");
+    EXPECT_TRUE(check.problems.empty());
+    EXPECT_EQ(check.notes, std::vector<std::string>{"163.3 GB of the target disk will stay unallocated."});
+
+    const Disk large = disk_of({part(1, BASIC_GUID, 60000, "FAT32", 1000)});
+    const LayoutPlan capped = plan_layout(large, inputs({1}, 200000, "MBR", false, false));
+    ASSERT_EQ(capped.size(), 1u);
+    EXPECT_EQ(capped[0].size_mb, FAT32_MAX_MB);
+    EXPECT_TRUE(check_layout(capped, 200000 * BYTES_PER_MB, "MBR").problems.empty());
+}
+
 TEST(PlanLayout, FittingVisitsTheMainPartitionThenTheLargestOthersInPlanOrder) {
     // Windows can give 96 MB (1000 down to 904); the rest comes from the first of two
     // equally large data partitions.
@@ -275,6 +294,11 @@ PlanEntry entry(std::string name, std::uint64_t offset, std::uint64_t size, std:
     e.offset_mb = offset;
     e.size_mb = size;
     e.min_mb = min;
+    return e;
+}
+
+PlanEntry fat32(PlanEntry e) {
+    e.fs = "FAT32";
     return e;
 }
 
@@ -318,6 +342,10 @@ TEST(CheckLayout, Cases) {
           entry("E", 401, 598)},
          1000, "GPT", {}, {}},
         {"empty plan", {}, 1000, "GPT", {"Select at least one partition with a file system to copy."}, {}},
+        {"FAT32 row edited past 32 GB", {fat32(entry("Stick", 1, 32769))}, 40000, "GPT",
+         {"\"Stick\" is FAT32, which Windows formats only up to 32768 MB: make it 32768 MB or smaller."},
+         {"7.1 GB of the target disk will stay unallocated."}},
+        {"FAT32 row at 32 GB", {fat32(entry("Stick", 1, 32768))}, 32770, "GPT", {}, {}},
     };
     for (const Case& c : cases) {
         const LayoutCheck check = check_layout(c.plan, c.target_mb * BYTES_PER_MB, c.style);
