@@ -3,6 +3,8 @@
 # Storage stand-in. Texts and exit codes follow the real tool: a failing command stops the script
 # with "Virtual Disk Service error:" (exit code 4); a bad selection is only reported.
 $ErrorActionPreference = 'Stop'
+# The Storage stand-in's cmdlets do diskpart's work here; they tell its calls from a program's.
+$global:SimViaDiskpart = $true
 $script:out = [System.Text.StringBuilder]::new()
 function Say([string[]]$Lines) { foreach ($l in $Lines) { [Console]::Out.Write($l + "`r`n") } }
 

@@ -54,7 +54,7 @@ function Set-SimLetter($s, $ref, [string]$letter, [switch]$AddOnly) {
     if ($l -notmatch '^[A-Z]$') { Fail 'The access path is not valid.' 'InvalidArgument' }
     $p = $ref.Part
     if ($null -eq $p.volume) { Fail 'The access path is not valid.' 'InvalidArgument' }
-    if ($p.IsHidden) { Fail 'Cannot assign access paths to hidden partitions.' }
+    if ($p.IsHidden -and -not $global:SimViaDiskpart) { Fail 'Cannot assign access paths to hidden partitions.' }
     if ("$($p.DriveLetter)" -eq $l) {
         if ($AddOnly) { Fail 'The requested access path is already in use.' 'ResourceExists' }
         return
@@ -368,6 +368,10 @@ function Add-PartitionAccessPath {
                 param($s)
                 $ref = Find-SimPartition $s $r.Disk.Number $r.Number
                 Assert-SimDiskWritable $ref.Disk
+                # MSFT_Partition.AddAccessPath: 42004 "Cannot assign access paths to hidden
+                # partitions." diskpart's assign is not bound by it: Microsoft's own partitioning
+                # steps give the EFI system partition its S: with it.
+                if ($ref.Part.IsHidden -and -not $global:SimViaDiskpart) { Fail 'Cannot assign access paths to hidden partitions.' }
                 if ($AssignDriveLetter) {
                     $free = Get-SimFreeLetter $s
                     if (-not $free) { Fail 'There are no drive letters available.' }
@@ -376,7 +380,6 @@ function Add-PartitionAccessPath {
                     Set-SimLetter $s $ref $Matches[1] -AddOnly
                 } elseif ($AccessPath -match '^[A-Za-z]:\\.+') {
                     if ($null -eq $ref.Part.volume) { Fail 'The access path is not valid.' 'InvalidArgument' }
-                    if ($ref.Part.IsHidden) { Fail 'Cannot assign access paths to hidden partitions.' }
                     $target = Resolve-SimPath $AccessPath $s
                     if (-not $target -or -not [System.IO.Directory]::Exists($target)) { Fail 'The access path is not valid.' 'InvalidArgument' }
                     $all = @($s.disks | ForEach-Object { $_.partitions } | ForEach-Object { @($_.AccessPaths) })

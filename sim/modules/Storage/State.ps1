@@ -184,8 +184,12 @@ function Invoke-SimCmdlet {
         if ($null -ne $__pref) { $ErrorActionPreference = $__pref }
     }
     try {
+        # A cmdlet fault stands for the cmdlet as a program calls it; the stand-in diskpart only
+        # reuses the cmdlets for its own work, which on Windows goes another way.
         $__faults = Get-SimFault 'cmdlets'
-        if ($null -ne $__faults -and $__faults.PSObject.Properties[$__Name]) { Fail ([string]$__faults.$__Name) }
+        if (-not $global:SimViaDiskpart -and $null -ne $__faults -and $__faults.PSObject.Properties[$__Name]) {
+            Fail ([string]$__faults.$__Name)
+        }
         if ($Mutating -and -not (Test-SimAdmin)) { Fail 'Access to a CIM resource was not available to the client.' 'PermissionDenied' }
         & $__Body
     } catch [QuillmoorSim.SimFailure] {

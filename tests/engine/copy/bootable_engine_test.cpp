@@ -160,6 +160,18 @@ TEST_F(BootJob, MbrDisksGetBiosOrUefiFilesOnTheirActivePartition) {
 }
 
 // Each refusal ends the job before anything on the disks changes.
+// A hidden EFI partition takes no access path from the Storage cmdlets: it is mounted through
+// diskpart, and when removing the letter fails too, diskpart removes it.
+TEST_F(BootJob, AHiddenEfiPartitionIsMountedAndReleasedThroughDiskpart) {
+    use_machine("boot-lab", ".disks[1].partitions[0].IsHidden = true");
+    fault({"cmdlet", "Remove-PartitionAccessPath", "The access path is not valid."});
+    const JobRun job = run(make_bootable_title(1), make_bootable_body(boot_request(1, 3)));
+    ASSERT_EQ(job.finished, (Finished{true, done_text(1, 3)})) << job.transcript();
+    expect_uefi_files(volume_dir(1, 1));
+    const nlohmann::json parts = disk_of(state(), 1)["partitions"];
+    for (const nlohmann::json& p : parts) EXPECT_EQ(p["DriveLetter"], "") << job.transcript();
+}
+
 // bcdboot reports success but its files are not there: the check afterwards ends the job with an
 // error, never with "now bootable".
 TEST_F(BootJob, BootFilesMissingAfterBcdbootEndTheJobWithAnError) {

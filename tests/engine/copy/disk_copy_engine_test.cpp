@@ -162,6 +162,18 @@ TEST_F(DiskCopyJob, SmallerDiskGetsTheFittedPlan) {
     EXPECT_TRUE(fs::exists(volume_dir(3, 1) / "EFI/Microsoft/Boot/BCD"));
 }
 
+// Windows refuses access paths on a hidden partition, so the source's EFI partition is mounted
+// through diskpart instead, and its temporary letter goes again afterwards.
+TEST_F(DiskCopyJob, AHiddenEfiPartitionIsCopiedThroughDiskpartsLetter) {
+    use_machine("default", ".disks[0].partitions[0].IsHidden = true");
+    const DiskCopyRequest request = plan_copy(list(), 0, 3, "GPT");
+    const JobRun job = run(disk_copy_title(0, 3), disk_copy_body(request));
+    ASSERT_EQ(job.finished, (Finished{true, "Disk 0 was copied to disk 3."})) << job.transcript();
+    EXPECT_TRUE(fs::exists(volume_dir(3, 1) / "EFI/Microsoft/Boot/bootmgfw.efi"));
+    const nlohmann::json s = state();
+    EXPECT_EQ(disk_of(s, 0)["partitions"][0]["DriveLetter"], "") << job.transcript();
+}
+
 // A disk copy whose file copy fails outright stops there: no "was copied", no boot files.
 TEST_F(DiskCopyJob, AFatalFileCopyErrorEndsTheDiskCopy) {
     use_machine("default");
