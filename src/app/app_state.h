@@ -13,6 +13,7 @@
 #include "dialogs/dialog_record.h"
 #include "model/disk.h"
 #include "pages/make_bootable_state.h"
+#include "pages/manage_state.h"
 #include "pages/page.h"
 #include "pages/page_context.h"
 #include "ui/confirmation.h"
@@ -42,6 +43,7 @@ struct AppState {
 
     // Page states: chosen by the user, kept across page switches and listings.
     MakeBootableState make_bootable;
+    ManagePageState manage;  // the Manage-disks page's shown disk and selection
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
     // listing by that page.

@@ -5,6 +5,7 @@
 #include "backend/elevation.h"
 #include "backend/inventory/list_disks.h"
 #include "backend/script_runner.h"
+#include "backend/size_query_run.h"
 
 namespace qm {
 
@@ -14,6 +15,14 @@ Services system_services() {
         auto [sender, receiver] = make_channel<Result<Inventory>>();
         // The worker owns only its sending end; if the window has gone, the result is dropped.
         std::thread([sender = std::move(sender)] { sender.send(list_disks()); }).detach();
+        return std::move(receiver);
+    };
+    s.start_size_query = [](std::uint32_t disk, std::uint32_t partition) {
+        auto [sender, receiver] = make_channel<Result<SupportedSize>>();
+        // A dialog closed before the answer came has dropped its receiver; the answer is dropped.
+        std::thread([sender = std::move(sender), disk, partition] {
+            sender.send(query_supported_size(disk, partition));
+        }).detach();
         return std::move(receiver);
     };
     s.start_operation = [](std::optional<OperationState>& operation, ActivityLog& log,

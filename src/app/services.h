@@ -2,6 +2,7 @@
 // What the window asks of the rest of the program: listing the disks, running and cancelling
 // operations, the elevated restart, the file manager and the log folder. The real program uses
 // the script runner; tests hand in their own, so the window's logic runs without PowerShell.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,15 +11,21 @@
 #include "backend/channel.h"
 #include "backend/operation.h"
 #include "common/result.h"
+#include "engine/size_query.h"
 #include "model/disk.h"
 
 namespace qm {
 
 using ListingReceiver = Receiver<Result<Inventory>>;
+using SupportedSizeReceiver = Receiver<Result<SupportedSize>>;
 
 struct Services {
     // Starts one listing in the background; its single result arrives on the receiver.
     std::function<ListingReceiver()> start_listing;
+    // Starts asking Windows how far a partition can shrink or grow; the single answer arrives on
+    // the receiver.
+    std::function<SupportedSizeReceiver(std::uint32_t disk, std::uint32_t partition)>
+        start_size_query;
     std::function<bool(std::optional<OperationState>&, ActivityLog&, const std::string& title,
                        const std::string& body)>
         start_operation;
@@ -28,7 +35,7 @@ struct Services {
     std::function<std::string()> log_folder;
 };
 
-// The program's own: list_disks on a worker thread, the script runner, explorer.exe.
+// The program's own: list_disks and the size query on worker threads, the script runner, explorer.exe.
 Services system_services();
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include "pages/about_page.h"
 #include "pages/activity_page.h"
 #include "pages/header_only_page.h"
+#include "pages/manage_page.h"
 #include "ui/confirmation.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -70,8 +71,10 @@ void draw_current_page(AppState& state) {
         case Page::About: draw_about_page(context); break;
         case Page::CopyDisk:
         case Page::CopyPartition:
-        case Page::MakeBootable:
-        case Page::ManageDisks: draw_header_only_page(state.page); break;
+        case Page::MakeBootable: draw_header_only_page(state.page); break;
+        case Page::ManageDisks:
+            draw_manage_page(context, state.manage, state.dialog, state.services.start_size_query);
+            break;
     }
     space(20);
 }

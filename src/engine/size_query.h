@@ -1,7 +1,7 @@
 #pragma once
 // The sizes a partition can be resized to, asked of Windows while the resize dialog is open.
-// The command and the reading of its reply are pure; query_supported_size (size_query_run.h)
-// runs it.
+// The command and the reading of its reply are pure; the backend's query_supported_size
+// (backend/size_query_run.h) runs it.
 #include <cstdint>
 #include <string>
 

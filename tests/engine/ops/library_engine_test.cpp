@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "engine/compose_job.h"
 #include "engine/partition_ops.h"
-#include "engine/size_query_run.h"
+#include "backend/size_query_run.h"
 #include "ops_machine.h"
 #include "platform/process.h"
 #include "platform/system.h"

@@ -28,10 +28,17 @@ struct FakeHost {
     bool restart_succeeds = false;
     std::vector<std::string> opened;
     int log_folder_calls = 0;
+    // Size queries asked for (disk, partition), and the last one's sending end.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> size_queries;
+    std::optional<Sender<Result<SupportedSize>>> size_query;
 
     void finish_listing(Result<Inventory> result) {
         if (listing) listing->send(std::move(result));
         listing.reset();
+    }
+    void answer_size_query(Result<SupportedSize> result) {
+        if (size_query) size_query->send(std::move(result));
+        size_query.reset();
     }
     void send(RunnerEvent event) {
         if (events) events->send(std::move(event));
@@ -45,6 +52,12 @@ inline Services fake_services(FakeHost& host) {
         auto [sender, receiver] = make_channel<Result<Inventory>>();
         host.listing = std::move(sender);
         ++host.listings_started;
+        return std::move(receiver);
+    };
+    s.start_size_query = [&host](std::uint32_t disk, std::uint32_t partition) {
+        auto [sender, receiver] = make_channel<Result<SupportedSize>>();
+        host.size_queries.emplace_back(disk, partition);
+        host.size_query = std::move(sender);
         return std::move(receiver);
     };
     s.start_operation = [&host](std::optional<OperationState>& operation, ActivityLog& log,

@@ -1,6 +1,7 @@
 #pragma once
-// Asks Windows how far a partition can shrink or grow. Runs a short PowerShell process and waits
-// for it, so the resize dialog calls it on a worker thread and hands the answer over a channel.
+// Asks Windows how far a partition can shrink or grow: runs the engine's query text as a short
+// PowerShell process and reads its reply. Blocks until PowerShell has ended, so the window calls
+// it on a worker thread and hands the answer over a channel.
 #include <cstdint>
 
 #include "engine/size_query.h"

@@ -1,4 +1,4 @@
-#include "engine/size_query_run.h"
+#include "backend/size_query_run.h"
 
 #include "backend/script_runner.h"
 
