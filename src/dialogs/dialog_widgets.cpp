@@ -141,21 +141,4 @@ ActionChoice action_row(std::string_view action_label, bool danger, bool enabled
     return choice;
 }
 
-void property_grid(const char* id, const std::vector<std::pair<std::string, std::string>>& rows) {
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, scaled(9, 3));
-    if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
-        ImGui::TableSetupColumn("key", ImGuiTableColumnFlags_WidthFixed);
-        ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
-        for (const auto& [key, value] : rows) {
-            ImGui::TableNextRow();
-            ImGui::TableSetColumnIndex(0);
-            label(key, FontFace::Regular, BODY_SIZE, palette::TextDim);
-            ImGui::TableSetColumnIndex(1);
-            wrapped_label(value, FontFace::Regular, BODY_SIZE, palette::TextMain);
-        }
-        ImGui::EndTable();
-    }
-    ImGui::PopStyleVar();
-}
-
 }  // namespace qm

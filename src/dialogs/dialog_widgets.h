@@ -1,7 +1,7 @@
 #pragma once
 // The pieces every Manage-disks dialog is laid out with: its title, the two-column form grid,
 // drop-downs over the fixed tables and the free letters, check boxes that tests can find, the
-// action row and the property grid of the information dialogs. Layout only.
+// action row. Layout only.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -63,8 +63,5 @@ bool text_field(const char* id, std::string& text, float width, bool enabled = t
 enum class ActionChoice { None, Action, Cancel };
 // 10 px space, then the action button (danger or primary) and "Cancel".
 ActionChoice action_row(std::string_view action_label, bool danger, bool enabled);
-
-// The striped key/value grid: keys in TextDim, 18 px between columns, 6 px between rows.
-void property_grid(const char* id, const std::vector<std::pair<std::string, std::string>>& rows);
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_view.h"
 #include "dialogs/dialog_widgets.h"
 #include "dialogs/info_view.h"
+#include "ui/property_grid.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
