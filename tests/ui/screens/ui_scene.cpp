@@ -4,6 +4,7 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene dialog-<name> --screenshot <file>   a Manage-disks dialog (dialog_scenes.cpp)
 // Further arguments are the application's own.
 #include <imgui.h>
 
@@ -14,6 +15,7 @@
 #include "app/services.h"
 #include "app/window_loop.h"
 #include "common/text.h"
+#include "dialog_scenes.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "ui/disk_map.h"
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
                 "Say 'LOGFILE' (Join-Path $LogDir 'copy-scene.log')\n"
                 "Ok 'Every file was copied.'\n"
                 "$script:Done = 'The partition was copied.'\n");
+            staged = true;
+        } else if (is_dialog_scene(scene) && !staged) {
+            state.dialog = staged_dialog(scene, *state.inventory);
             staged = true;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
