@@ -12,6 +12,9 @@ namespace qm {
 void property_grid(const char* id, const PropertyGridRows& rows) {
     // Cell padding is half the gap on each side of a cell.
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, scaled(9, 3));
+    // The theme's stripe is the card fill, which vanishes on a card: stripe with the idle widget
+    // fill instead, which shows on cards and on the page alike.
+    ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, color_vec(Rgb{32, 41, 62}));
     if (ImGui::BeginTable(id, 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
         for (const auto& [key, value] : rows) {
             ImGui::TableNextRow();
@@ -23,6 +26,7 @@ void property_grid(const char* id, const PropertyGridRows& rows) {
         ImGui::EndTable();
         probe_last_item(id);
     }
+    ImGui::PopStyleColor();
     ImGui::PopStyleVar();
 }
 

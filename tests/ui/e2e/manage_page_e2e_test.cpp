@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "model/disk.h"
 #include "sim_window.h"
@@ -111,6 +113,24 @@ TEST_F(ManagePageOnDefaultMachine, OptimizesC) {
     // The selection stays on C: through the reload.
     EXPECT_TRUE(ui.shows("sel_part"));
     EXPECT_EQ(state->manage.selection, MapSelection::of_partition(0, 3));
+}
+
+TEST_F(ManagePageOnDefaultMachine, TheSizeQueryAnswersOnItsWorker) {
+    // The program's own service, as "Resize partition" starts it: one answer, never blocking.
+    SupportedSizeReceiver receiver = system_services().start_size_query(1, 2);
+    std::optional<Result<SupportedSize>> answer;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(answer = receiver.try_receive()) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(answer) << "no answer came";
+    ASSERT_TRUE(answer->ok()) << answer->error();
+    const Partition& data = listed(1).partitions.at(1);
+    EXPECT_GT((*answer)->min_bytes, 0u);
+    EXPECT_LT((*answer)->min_bytes, data.size) << "D: has room to shrink";
+    EXPECT_GE((*answer)->max_bytes, data.size);
+    EXPECT_LT((*answer)->max_bytes, data.size + 2 * 1048576ULL) << "D: reaches the disk's end";
+    EXPECT_FALSE(receiver.try_receive()) << "exactly one answer";
 }
 
 }  // namespace

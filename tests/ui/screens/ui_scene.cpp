@@ -5,8 +5,11 @@
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
 //   ui_scene dialog-<name> --screenshot <file>   a Manage-disks dialog (dialog_scenes.cpp)
+//   ui_scene manage_partition   --page manage --screenshot <file>   disk 1, its data partition selected
+//   ui_scene manage_unallocated --page manage --screenshot <file>   disk 3, its free space selected
 // Further arguments are the application's own.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +19,7 @@
 #include "app/window_loop.h"
 #include "common/text.h"
 #include "dialog_scenes.h"
+#include "model/disk_map.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "ui/disk_map.h"
@@ -87,6 +91,15 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::End();
 }
 
+// Scrolls the page area to its end, so that what lies below the fold shows in the picture.
+void scroll_page_to_end() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::string_view(window->Name).find("##page") != std::string_view::npos) {
+            ImGui::SetScrollY(window, window->ScrollMax.y);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +110,7 @@ int main(int argc, char** argv) {
     const std::string scene = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     bool staged = false;
+    int scrolled_frames = 0;  // manage scenes: frames drawn since the page was scrolled down
     WindowHooks hooks;
     hooks.before_draw = [&](AppState& state) {
         if (!state.inventory || state.inventory->disks.empty()) return;
@@ -119,6 +133,21 @@ int main(int argc, char** argv) {
         } else if (is_dialog_scene(scene) && !staged) {
             state.dialog = staged_dialog(scene, *state.inventory);
             staged = true;
+        } else if (scene == "manage_partition" && !staged) {
+            state.manage.disk = 1;
+            state.manage.selection = MapSelection::of_partition(1, 2);
+            staged = true;
+        } else if (scene == "manage_unallocated" && !staged) {
+            if (const Disk* disk = find_disk(*state.inventory, 3)) {
+                for (const MapSegment& s : disk_segments(*disk)) {
+                    if (s.is_unallocated()) state.manage.selection = selection_of(s);
+                }
+                state.manage.disk = 3;
+            }
+            staged = true;
+        } else if (scene.rfind("manage_", 0) == 0 && staged) {
+            scroll_page_to_end();
+            ++scrolled_frames;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
@@ -126,6 +155,7 @@ int main(int argc, char** argv) {
     };
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
+        if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
