@@ -89,7 +89,10 @@ std::optional<std::string> create_warning(const CreatePartitionDialog& d) {
 }
 
 std::uint64_t create_size_mb(const CreatePartitionDialog& d) {
-    return d.use_all ? d.largest_mb : std::clamp<std::uint64_t>(d.size_mb, 1, std::max<std::uint64_t>(d.largest_mb, 1));
+    if (d.use_all) return d.largest_mb;
+    // The field keeps its value within 1 and the largest size; a record set up otherwise (from a
+    // listing that changed) still never asks for more than the extent holds.
+    return std::clamp<std::uint64_t>(d.size_mb, 1, std::max<std::uint64_t>(d.largest_mb, 1));
 }
 
 CreatePartitionRequest create_request(const CreatePartitionDialog& d) {

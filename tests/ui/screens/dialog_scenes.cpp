@@ -45,8 +45,7 @@ std::optional<DialogRecord> staged_dialog(const std::string& scene, const Invent
         return d;
     }
     if (scene == "dialog-create-mbr") {
-        Disk mbr = *stick;
-        CreatePartitionDialog d = open_create_partition(inv, mbr, MIB, 4096 * MIB);
+        CreatePartitionDialog d = open_create_partition(inv, *stick, MIB, 4096 * MIB);
         d.use_all = false;
         d.size_mb = 1500;
         d.format = false;
