@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/window_view.h"
+#include "dialogs/dialog_draw.h"
 #include "pages/copy_disk_view.h"
 
 namespace qm {
@@ -88,6 +89,8 @@ std::optional<double> begin_frame(AppState& state) {
     }
     // 4. A running operation asks to be looked at again.
     if (operation_running(state)) ask(OPERATION_REPAINT);
+    // The open dialog waits for an answer from the background (the resize size query).
+    if (state.dialog && poll_dialog(*state.dialog)) ask(LISTING_REPAINT);
     return repaint;
 }
 

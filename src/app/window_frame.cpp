@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dialogs/dialog_draw.h"
 #include "pages/about_page.h"
 #include "pages/activity_page.h"
 #include "pages/copy_disk_page.h"
@@ -52,6 +53,16 @@ void stroke_edge(bool bottom) {
     window->DrawList->PushClipRect(rect.Min, rect.Max, false);
     window->DrawList->AddLine(ImVec2(rect.Min.x, y), ImVec2(rect.Max.x, y), color(palette::Border));
     window->DrawList->PopClipRect();
+}
+
+// The open dialog's modal (begin_frame has taken in its background answers); what its buttons
+// asked for goes through the frame's requests like a page's.
+void draw_open_dialog(AppState& state) {
+    DialogOutcome outcome =
+        draw_dialog_modal(*state.dialog, state.inventory ? &*state.inventory : nullptr);
+    if (outcome.confirmation) state.requests.confirmation = std::move(outcome.confirmation);
+    if (outcome.open_path) state.requests.open_path = std::move(outcome.open_path);
+    if (outcome.close) state.dialog.reset();
 }
 
 }  // namespace
@@ -120,6 +131,7 @@ void draw_window(AppState& state) {
     ImGui::End();
 
     // The dialogs of the Manage-disks page come here, before the confirmation.
+    if (state.dialog) draw_open_dialog(state);
     if (state.confirmation) {
         switch (draw_confirmation_modal(*state.confirmation)) {
             case ConfirmChoice::Confirm: confirm_pending(state); break;

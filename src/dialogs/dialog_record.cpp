@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "model/disk_text.h"
+#include "ui/disk_map_layout.h"
 
 namespace qm {
 namespace {
@@ -64,7 +65,9 @@ PartitionInfoDialog open_partition_info(const Partition& partition) {
     return {partition.disk, partition.number};
 }
 
-EraseDiskDialog open_erase_disk(const Disk& disk) { return {disk.number, false, true, true}; }
+EraseDiskDialog open_erase_disk(const Disk& disk) {
+    return {disk.number, disk_header_text(disk), false, true, true};
+}
 
 CreatePartitionDialog open_create_partition(const Inventory& inventory, const Disk& disk,
                                             std::uint64_t offset, std::uint64_t size) {
@@ -103,6 +106,8 @@ ResizePartitionDialog open_resize_partition(const Disk& disk, const Partition& p
     d.new_size_mb = d.current_size_mb;
     d.free_after_mb = free_mb_after(disk, partition);
     d.size_query = std::move(size_query);
+    // Without a query no answer can come: say so instead of waiting for ever.
+    if (!d.size_query) d.error = std::string(SIZE_QUERY_NOT_STARTED);
     d.partition_name = display_name(partition);
     return d;
 }

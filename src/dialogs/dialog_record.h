@@ -29,6 +29,7 @@ struct PartitionInfoDialog {
 
 struct EraseDiskDialog {
     std::uint32_t disk = 0;
+    std::string disk_label;  // "Disk 3  ·  name", as the confirmation names the disk
     bool zero_fill = false;
     bool initialize = true;
     bool gpt = true;  // off: MBR
@@ -131,7 +132,10 @@ EraseDiskDialog open_erase_disk(const Disk& disk);
 CreatePartitionDialog open_create_partition(const Inventory& inventory, const Disk& disk,
                                             std::uint64_t offset, std::uint64_t size);
 FormatPartitionDialog open_format_partition(const Inventory& inventory, const Partition& partition);
-// The size query is started by the caller and handed in (none when it could not start).
+// The size query is started by the caller and handed in (none when it could not start: the
+// dialog then shows SIZE_QUERY_NOT_STARTED as its error).
+inline constexpr const char* SIZE_QUERY_NOT_STARTED =
+    "Windows could not be asked for the possible sizes.";
 ResizePartitionDialog open_resize_partition(const Disk& disk, const Partition& partition,
                                             std::optional<SizeQueryReceiver> size_query);
 LabelLetterDialog open_label_letter(const Inventory& inventory, const Partition& partition);

@@ -15,6 +15,7 @@
 //                     both partitions chosen, the stick onto D:, nothing in the way
 //   ui_scene bootable-uefi|-bios|-no-efi|-check|-picker --page bootable
 //                                            the Make-bootable page (see bootable_scene.h)
+//   ui_scene dialog-<name> --screenshot <file>   a Manage-disks dialog (dialog_scenes.cpp)
 //   ui_scene manage_partition   --page manage --screenshot <file>   disk 1, its data partition selected
 //   ui_scene manage_unallocated --page manage --screenshot <file>   disk 3, its free space selected
 // Further arguments are the application's own.
@@ -31,6 +32,7 @@
 #include "app/services.h"
 #include "app/window_loop.h"
 #include "common/text.h"
+#include "dialog_scenes.h"
 #include "model/disk_map.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
@@ -124,7 +126,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|dialog-<name> [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
                 staged = true;
             }
             scroll_page_to_end();
+        } else if (is_dialog_scene(scene) && !staged) {
+            state.dialog = staged_dialog(scene, *state.inventory);
+            staged = true;
         } else if (scene == "manage_partition" && !staged) {
             state.manage.disk = 1;
             state.manage.selection = MapSelection::of_partition(1, 2);

@@ -1,0 +1,106 @@
+#pragma once
+// What the form dialogs of the Manage-disks page show and enable, and the confirmation each one
+// asks for: pure functions of the dialog record, so that tests read every text and flag without
+// a window. The draw functions only lay these out.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "dialogs/dialog_record.h"
+#include "engine/disk_ops.h"
+#include "engine/partition_ops.h"
+#include "ui/confirmation.h"
+
+namespace qm {
+
+// Texts shared by several dialogs.
+inline constexpr const char* DIALOG_CANCEL_LABEL = "Cancel";
+inline constexpr const char* DIALOG_CLOSE_LABEL = "Close";
+inline constexpr const char* APPLY_CHANGES_LABEL = "Apply changes";
+inline constexpr const char* ASSIGN_LETTER_LABEL = "Assign the following drive letter";
+inline constexpr const char* USE_LARGE_FRS_LABEL = "Use large FRS";
+
+// "E:" for a letter, as the drive-letter drop-downs show it.
+std::string letter_text(char letter);
+
+// Erase / initialize.
+inline constexpr const char* ERASE_ACTION_LABEL = "Start erasing/initializing the disk now";
+std::string erase_title(const EraseDiskDialog& d);
+EraseDiskRequest erase_request(const EraseDiskDialog& d);
+Confirmation erase_confirmation(const EraseDiskDialog& d);
+
+// Create partition.
+inline constexpr const char* CREATE_ACTION_LABEL = "Create the partition now";
+inline constexpr const char* EFI_NEEDS_FAT32_TEXT = "EFI system partitions must be formatted FAT32.";
+std::string create_subtitle(const CreatePartitionDialog& d);
+bool create_size_enabled(const CreatePartitionDialog& d);
+bool create_format_fields_enabled(const CreatePartitionDialog& d);
+bool create_letter_enabled(const CreatePartitionDialog& d);
+bool create_large_frs_enabled(const CreatePartitionDialog& d);
+// Shown only on GPT disks and for MBR only, respectively.
+bool create_shows_type_choice(const CreatePartitionDialog& d);
+bool create_shows_active(const CreatePartitionDialog& d);
+std::optional<std::string> create_warning(const CreatePartitionDialog& d);
+// The size the partition gets, in MB: the largest when using all of it.
+std::uint64_t create_size_mb(const CreatePartitionDialog& d);
+CreatePartitionRequest create_request(const CreatePartitionDialog& d);
+Confirmation create_confirmation(const CreatePartitionDialog& d);
+
+// Format partition.
+inline constexpr const char* FORMAT_ACTION_LABEL = "Format the partition now";
+std::string format_title(const FormatPartitionDialog& d);
+bool format_letter_enabled(const FormatPartitionDialog& d);
+bool format_large_frs_enabled(const FormatPartitionDialog& d);
+FormatPartitionRequest format_request(const FormatPartitionDialog& d);
+Confirmation format_confirmation(const FormatPartitionDialog& d);
+
+// Resize partition.
+inline constexpr const char* RESIZE_ACTION_LABEL = "Resize the partition now";
+inline constexpr const char* RESIZE_WAITING_TEXT =
+    "Asking Windows how far this partition can shrink or grow...";
+std::string resize_title(const ResizePartitionDialog& d);
+// Takes the size query's answer when it has arrived; true while it is still awaited.
+bool poll_size_query(ResizePartitionDialog& d);
+bool resize_waiting(const ResizePartitionDialog& d);
+// "The partition could not be resized: {}", once the query failed.
+std::optional<std::string> resize_error_text(const ResizePartitionDialog& d);
+struct ResizeBounds {
+    std::uint64_t min_mb = 0;  // rounded up
+    std::uint64_t max_mb = 0;  // rounded down
+};
+// The sizes the new size may take, once Windows reported them.
+std::optional<ResizeBounds> resize_bounds(const ResizePartitionDialog& d);
+std::string resize_selected_text(const ResizePartitionDialog& d);
+std::uint64_t resize_free_after_mb(const ResizePartitionDialog& d);
+bool resize_enabled(const ResizePartitionDialog& d);
+Confirmation resize_confirmation(const ResizePartitionDialog& d);
+
+// Set label, letter and paths.
+inline constexpr const char* LABEL_LETTER_TITLE = "Set label and drive letter";
+inline constexpr const char* BROWSE_LABEL = "Browse";
+inline constexpr const char* COPY_PATH_LABEL = "Copy";
+std::string chosen_letter_text(const LabelLetterDialog& d);
+std::string remove_letter_label(char letter);
+bool label_letter_combo_enabled(const LabelLetterDialog& d);
+UpdatePartitionRequest label_letter_request(const LabelLetterDialog& d);
+// The change holds a new label, a removal or a letter to assign.
+bool label_letter_enabled(const LabelLetterDialog& d);
+Confirmation label_letter_confirmation(const LabelLetterDialog& d);
+
+// Advanced options.
+inline constexpr const char* ADVANCED_TITLE = "Set partition and volume advanced options";
+inline constexpr const char* NO_CHANGES_TEXT = "You haven't made any changes!";
+PartitionOptionsRequest advanced_request(const AdvancedOptionsDialog& d);
+bool advanced_changed(const AdvancedOptionsDialog& d);
+Confirmation advanced_confirmation(const AdvancedOptionsDialog& d);
+
+// Scan and repair.
+inline constexpr const char* REPAIR_ACTION_LABEL = "Repair the volume now";
+inline constexpr const char* OFFLINE_REPAIR_WARNING =
+    "The volume is taken offline while it is fixed; open files on it will be closed.";
+std::string repair_title(const ScanRepairDialog& d);
+std::optional<std::string> repair_warning(const ScanRepairDialog& d);
+// None only for a record without a usable drive letter.
+std::optional<Confirmation> repair_confirmation(const ScanRepairDialog& d);
+
+}  // namespace qm
