@@ -210,7 +210,9 @@ TEST(CopyDiskView, AnEnlargedRowRunningIntoTheNextOneIsAnErrorThere) {
 TEST(CopyDiskView, PastTwoTerabytesOnMbrGivesTheMbrMessage) {
     Inventory inventory = pc_inventory();
     inventory.disks[3] = raw_disk(3, 3000000 * MB);
-    CopyDiskState state = planned(inventory, 2, 3);  // the MBR stick: an MBR target
+    // The MBR stick gives an MBR target; NTFS, since a FAT32 row never grows past 32 GB.
+    inventory.disks[2].partitions[0].file_system = "NTFS";
+    CopyDiskState state = planned(inventory, 2, 3);
     ASSERT_EQ(state.plan.size(), 1u);
     EXPECT_EQ(state.plan[0].offset_mb + state.plan[0].size_mb, 2097152u);  // grown to the limit
     EXPECT_TRUE(plan_check(state, disk(inventory, 3)).problems.empty());

@@ -48,7 +48,7 @@ TEST(EraseDialog, ConfirmationNamesTheDiskAndTheZeroFill) {
     };
     for (const Case& k : std::vector<Case>{
              {true, true, false, " and filled with zeros.", "-PartitionStyle MBR", true},
-             {false, false, true, " will be erased.", "-RemoveOEM  -Confirm", false},
+             {false, false, true, " will be erased.", "-RemoveOEM -Confirm", false},
              {true, false, false, " and filled with zeros.", "-ZeroOutEntireDisk", false}}) {
         e.zero_fill = k.zero;
         e.initialize = k.init;
@@ -56,7 +56,7 @@ TEST(EraseDialog, ConfirmationNamesTheDiskAndTheZeroFill) {
         c = erase_confirmation(e);
         EXPECT_TRUE(c.body[0].size() > 10 && c.body[0].substr(c.body[0].size() - std::string(k.line_end).size()) == k.line_end) << c.body[0];
         EXPECT_TRUE(has(c.script, k.script_part)) << k.script_part;
-        EXPECT_EQ(has(c.script, "Initialize-Disk"), k.initializes);
+        EXPECT_EQ(has(c.script, "Step 'Initializing the disk...'"), k.initializes);
     }
 }
 
@@ -130,7 +130,9 @@ TEST(CreateDialog, EfiSystemWantsFat32) {
         d.file_system_index = k.fs;
         const auto w = create_warning(d);
         EXPECT_EQ(w.has_value(), k.warns) << k.gpt << k.type << k.format << k.fs;
-        if (w) EXPECT_EQ(*w, "EFI system partitions must be formatted FAT32.");
+        if (w) {
+            EXPECT_EQ(*w, "EFI system partitions must be formatted FAT32.");
+        }
     }
 }
 
@@ -318,11 +320,15 @@ TEST(LabelLetterDialog, TheChangeDecidesEnablingAndWarning) {
         EXPECT_EQ(c.title, "Are you sure you want to apply the selected changes?");
         EXPECT_EQ(c.body, std::vector<std::string>{"Partition 2 of disk 1 will be updated."});
         EXPECT_EQ(c.warning.has_value(), k.warns) << k.what;
-        if (c.warning) EXPECT_EQ(*c.warning, "Programs that use the old drive letter may stop finding their files.");
+        if (c.warning) {
+            EXPECT_EQ(*c.warning, "Programs that use the old drive letter may stop finding their files.");
+        }
         EXPECT_EQ(c.confirm_label, "Apply changes");
         EXPECT_EQ(c.operation_title, "Updating partition 2 of disk 1");
         for (const std::string& part : k.script_parts) EXPECT_TRUE(has(c.script, part)) << k.what << ": " << part;
-        if (k.remove) EXPECT_FALSE(has(c.script, "NewDriveLetter")) << k.what;
+        if (k.remove) {
+            EXPECT_FALSE(has(c.script, "NewDriveLetter")) << k.what;
+        }
     }
     LabelLetterDialog d = label_letter('D', "Data");
     EXPECT_EQ(chosen_letter_text(d), "D:");

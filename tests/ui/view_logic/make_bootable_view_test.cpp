@@ -345,7 +345,9 @@ TEST(MakeBootableConfirmation, NewEfiPartitionAndTheShrinkWarningBoundary) {
         ASSERT_EQ(conf.body.size(), c.lines) << c.free;
         EXPECT_EQ(conf.body[0],
                   "Windows on Windows (disk 2) will get new boot files on the EFI system partition.");
-        if (c.lines == 2) EXPECT_EQ(conf.body[1], "A new EFI system partition will be created first.");
+        if (c.lines == 2) {
+            EXPECT_EQ(conf.body[1], "A new EFI system partition will be created first.");
+        }
         EXPECT_EQ(conf.warning, c.warning ? std::optional<std::string>(c.warning) : std::nullopt)
             << c.free << (c.create ? " create" : " keep");
     }
