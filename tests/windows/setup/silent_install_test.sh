@@ -10,15 +10,21 @@ root=$(unix_path "$root_win")
 rm -rf "$root"; mkdir -p "$root/stage"
 cp "$setup" "$root/stage/Quillmoor-Setup-1.01.exe"
 
-# The stand-in takes the place of Wine's powershell.exe in the system folder for this test.
-# A second copy lies beside the setup, where a Downloads folder could hold a planted one: it must
-# never run.
+# The stand-in lies in the system folder for this test, which is searched before Wine's own in
+# WindowsPowerShell\v1.0. A second copy lies beside the setup, where a Downloads folder could hold
+# a planted one: it must never run.
 sys32=$(unix_path 'C:\windows\system32')
 saved=$(mktemp -d)
-cp "$sys32/powershell.exe" "$saved/powershell.exe"
-restore() { cp "$saved/powershell.exe" "$sys32/powershell.exe"; rm -rf "$saved" "$sys32/powershell-calls.txt"; }
+if [ -e "$sys32/powershell.exe" ]; then cp "$sys32/powershell.exe" "$saved/powershell.exe"; fi
+restore() {
+  if [ -e "$saved/powershell.exe" ]; then cp "$saved/powershell.exe" "$sys32/powershell.exe"
+  else rm -f "$sys32/powershell.exe"; fi
+  rm -rf "$saved" "$sys32/powershell-calls.txt"
+}
 trap restore EXIT
 cp "$powershell" "$sys32/powershell.exe"
+# Wine prefers its own built-in powershell.exe to a file in the system folder unless told.
+export QM_WINE_OVERRIDES="powershell.exe=n"
 rm -f "$sys32/powershell-calls.txt"
 cp "$powershell" "$root/stage/powershell.exe"
 wine reg delete "$KEY" /f >/dev/null 2>&1 || true
