@@ -130,12 +130,6 @@ void apply_copy_disk_preselection(CopyDiskState& state, const Inventory& invento
     }
 }
 
-std::optional<std::string> start_block_reason(bool operation_running, const Inventory* inventory) {
-    if (operation_running) return std::string(WAIT_FOR_OPERATION_REASON);
-    if (!inventory || !inventory->admin) return std::string(NEEDS_ADMIN_REASON);
-    return std::nullopt;
-}
-
 bool start_enabled(const std::optional<std::string>& reason, std::size_t plan_problems) {
     return !reason && plan_problems == 0;
 }

@@ -10,6 +10,7 @@
 #include "common/palette.h"
 #include "model/disk.h"
 #include "pages/copy_disk_state.h"
+#include "pages/start_reason.h"
 #include "ui/confirmation.h"
 
 namespace qm {
@@ -36,9 +37,6 @@ inline constexpr const char* WINDOWS_DISK_REASON =
     "Windows runs from this disk, so it can't be erased.";
 inline constexpr const char* READ_ONLY_REASON = "The disk is read only.";
 
-inline constexpr const char* WAIT_FOR_OPERATION_REASON = "Wait for the current operation to finish.";
-inline constexpr const char* NEEDS_ADMIN_REASON =
-    "Needs administrator rights: use \"Restart as administrator\" at the top.";
 inline constexpr const char* START_COPY_LABEL = "Start disk copy";
 
 inline constexpr const char* PARTITION_TABLE_HEADERS[] = {"",     "Partition", "Type",
@@ -90,9 +88,6 @@ void apply_copy_disk_preselection(CopyDiskState& state, const Inventory& invento
                                   std::optional<std::uint32_t> source,
                                   std::optional<std::uint32_t> target);
 
-// What keeps the start button disabled apart from plan errors: a running operation, no disk list
-// or no administrator rights.
-std::optional<std::string> start_block_reason(bool operation_running, const Inventory* inventory);
 bool start_enabled(const std::optional<std::string>& reason, std::size_t plan_problems);
 
 // "Disk 3  ·  ST2000DM008-2FR102"

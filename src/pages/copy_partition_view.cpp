@@ -121,19 +121,12 @@ std::vector<std::string> partition_copy_errors(const Partition& source, const Pa
     return errors;
 }
 
-std::optional<std::string> partition_copy_start_reason(const Inventory* inventory,
-                                                       bool operation_running) {
-    if (operation_running) return std::string(WAIT_FOR_OPERATION_REASON);
-    if (!inventory || !inventory->admin) return std::string(NEEDS_ADMIN_REASON);
-    return std::nullopt;
-}
-
 PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
                                                const Inventory* inventory, bool operation_running) {
     PartitionCopyStartRow row;
     row.errors = partition_copy_errors(source, dest, state.format_first);
-    row.reason = partition_copy_start_reason(inventory, operation_running);
+    row.reason = start_block_reason(operation_running, inventory);
     row.enabled = !row.reason && row.errors.empty();
     return row;
 }

@@ -11,6 +11,7 @@
 #include "model/disk.h"
 #include "model/disk_map.h"
 #include "pages/copy_partition_state.h"
+#include "pages/start_reason.h"
 #include "ui/confirmation.h"
 
 namespace qm {
@@ -42,9 +43,6 @@ inline constexpr const char* SOURCE_NO_FILE_SYSTEM_ERROR =
 inline constexpr const char* DEST_NO_FILE_SYSTEM_ERROR =
     "The destination has no file system yet: tick the format option.";
 inline constexpr const char* START_PARTITION_COPY_LABEL = "Start partition copy";
-inline constexpr const char* WAIT_FOR_OPERATION_REASON = "Wait for the current operation to finish.";
-inline constexpr const char* NEEDS_ADMIN_REASON =
-    "Needs administrator rights: use \"Restart as administrator\" at the top.";
 inline constexpr const char* PARTITION_COPY_CONFIRM_TITLE = "Start partition copy?";
 inline constexpr const char* PARTITION_COPY_CONFIRM_LABEL = "Copy now";
 inline constexpr const char* ERASE_WORD = "ERASE";
@@ -93,10 +91,6 @@ std::uint64_t destination_room(const Partition& dest, bool format_first);
 std::vector<std::string> partition_copy_errors(const Partition& source, const Partition& dest,
                                                bool format_first);
 
-// Why Start cannot be clicked now, whatever the choices: an operation runs, or no disk list or no
-// administrator rights.
-std::optional<std::string> partition_copy_start_reason(const Inventory* inventory,
-                                                       bool operation_running);
 
 // What the bottom of the page shows once both partitions are chosen: the checks' errors, the
 // reason beside Start, and whether Start can be clicked (no reason and no error).

@@ -198,15 +198,9 @@ std::string bcdboot_preview(const Disk& disk, const MakeBootableState& state) {
     return command;
 }
 
-std::optional<std::string> start_block_reason(const Inventory* inventory, bool operation_running) {
-    if (operation_running) return std::string(MB_WAIT_REASON);
-    if (!inventory || !inventory->admin) return std::string(MB_ADMIN_REASON);
-    return std::nullopt;
-}
-
 bool make_bootable_enabled(const Disk& disk, const MakeBootableState& state,
                            const Inventory* inventory, bool operation_running) {
-    return !start_block_reason(inventory, operation_running) &&
+    return !start_block_reason(operation_running, inventory) &&
            boot_disk_facts(disk, state).windows != nullptr;
 }
 

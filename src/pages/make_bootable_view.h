@@ -14,6 +14,7 @@
 #include "model/disk.h"
 #include "model/disk_map.h"
 #include "pages/make_bootable_state.h"
+#include "pages/start_reason.h"
 #include "ui/confirmation.h"
 
 namespace qm {
@@ -47,9 +48,6 @@ inline constexpr const char* MB_VERIFY_LABEL = "Check the boot files afterwards"
 
 inline constexpr const char* MB_PREVIEW_CAPTION = "Command that will run";
 inline constexpr const char* MB_START_LABEL = "Make bootable";
-inline constexpr const char* MB_WAIT_REASON = "Wait for the current operation to finish.";
-inline constexpr const char* MB_ADMIN_REASON =
-    "Needs administrator rights: use \"Restart as administrator\" at the top.";
 
 // Where the disk's boot files go and what it boots, derived from the current listing. Pointers
 // refer into the Disk they were taken from.
@@ -145,8 +143,6 @@ std::string_view language_shown_name(std::string_view code);
 // "bcdboot D:\Windows /s <EFI partition> /f UEFI /l en-us /c"
 std::string bcdboot_preview(const Disk& disk, const MakeBootableState& state);
 
-// What keeps Make bootable from starting: a running operation, or no administrator rights.
-std::optional<std::string> start_block_reason(const Inventory* inventory, bool operation_running);
 bool make_bootable_enabled(const Disk& disk, const MakeBootableState& state,
                            const Inventory* inventory, bool operation_running);
 

@@ -70,9 +70,7 @@ bool ManageFacts::allowed() const {
 }
 
 std::optional<std::string> ManageFacts::reason() const {
-    if (operation_running) return std::string(WAIT_FOR_OPERATION);
-    if (!inventory || !inventory->admin) return std::string(NEEDS_ADMIN);
-    return std::nullopt;
+    return start_block_reason(operation_running, inventory);
 }
 
 ManageFacts manage_facts(const Inventory* inventory, bool operation_running,

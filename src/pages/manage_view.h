@@ -10,6 +10,7 @@
 #include "model/disk.h"
 #include "model/disk_map.h"
 #include "pages/manage_state.h"
+#include "pages/start_reason.h"
 #include "ui/confirmation.h"
 #include "ui/property_grid.h"
 
@@ -21,10 +22,6 @@ inline constexpr const char* MANAGE_DISK_ROW = "Disk";
 inline constexpr const char* MANAGE_PARTITION_ROW = "Partition";
 inline constexpr const char* SELECTED_PARTITION_GRID = "sel_part";
 
-inline constexpr const char* WAIT_FOR_OPERATION =
-    "Wait for the current operation to finish.";
-inline constexpr const char* NEEDS_ADMIN =
-    "Needs administrator rights: use \"Restart as administrator\" at the top.";
 inline constexpr const char* CRITICAL_DISK = "Operation not supported on a critical disk.";
 inline constexpr const char* CANNOT_CONVERT =
     "Cannot convert the style of a disk with data or other known partitions on it.";

@@ -337,11 +337,11 @@ TEST(CopyPartitionStart, Reasons) {
     const std::string wait = "Wait for the current operation to finish.";
     const std::string needs_admin =
         "Needs administrator rights: use \"Restart as administrator\" at the top.";
-    EXPECT_EQ(partition_copy_start_reason(&admin, false), std::nullopt);
-    EXPECT_EQ(partition_copy_start_reason(&admin, true), wait);
-    EXPECT_EQ(partition_copy_start_reason(&viewer, true), wait);  // the running job comes first
-    EXPECT_EQ(partition_copy_start_reason(&viewer, false), needs_admin);
-    EXPECT_EQ(partition_copy_start_reason(nullptr, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
+    EXPECT_EQ(start_block_reason(true, &admin), wait);
+    EXPECT_EQ(start_block_reason(true, &viewer), wait);  // the running job comes first
+    EXPECT_EQ(start_block_reason(false, &viewer), needs_admin);
+    EXPECT_EQ(start_block_reason(false, nullptr), needs_admin);
 }
 
 TEST(CopyPartitionStart, EnabledOnlyWithoutReasonAndWithoutError) {

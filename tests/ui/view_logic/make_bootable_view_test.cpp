@@ -280,13 +280,13 @@ TEST(MakeBootableStart, ReasonsAndEnabledFlag) {
     admin.admin = true;
     Inventory viewer;
     const Disk disk = mbr_windows_disk(5, true);
-    EXPECT_EQ(start_block_reason(&admin, true), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(&viewer, true), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(&viewer, false),
+    EXPECT_EQ(start_block_reason(true, &admin), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(true, &viewer), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(false, &viewer),
               "Needs administrator rights: use \"Restart as administrator\" at the top.");
-    EXPECT_EQ(start_block_reason(nullptr, false),
+    EXPECT_EQ(start_block_reason(false, nullptr),
               "Needs administrator rights: use \"Restart as administrator\" at the top.");
-    EXPECT_EQ(start_block_reason(&admin, false), std::nullopt);
+    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
 
     EXPECT_TRUE(make_bootable_enabled(disk, chosen(disk, 2), &admin, false));
     EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 2), &viewer, false));

@@ -68,8 +68,8 @@ struct DiskCase {
 };
 
 TEST(ManageDiskActions, EnablingAndTooltips) {
-    const char* admin = NEEDS_ADMIN;
-    const char* wait = WAIT_FOR_OPERATION;
+    const char* admin = NEEDS_ADMIN_REASON;
+    const char* wait = WAIT_FOR_OPERATION_REASON;
     const DiskCase cases[] = {
         {"no rights, data disk", {false, false, 1, {}}, "Convert to MBR",
          {ON, off(admin), off(CANNOT_CONVERT), OFF}},
@@ -116,8 +116,8 @@ struct PartitionCase {
 };
 
 TEST(ManagePartitionActions, EnablingAndTooltips) {
-    const Expect admin = off(NEEDS_ADMIN);
-    const Expect wait = off(WAIT_FOR_OPERATION);
+    const Expect admin = off(NEEDS_ADMIN_REASON);
+    const Expect wait = off(WAIT_FOR_OPERATION_REASON);
     const Expect select = off(SELECT_PARTITION);
     const Expect free = off(SELECT_UNALLOCATED);
     const Expect data_only = off(DATA_ONLY_RESIZE);
@@ -177,7 +177,7 @@ TEST(ManageFacts, WithoutAListingNothingIsAllowed) {
     page.disk = 1;
     const ManageFacts facts = manage_facts(nullptr, false, page);
     EXPECT_FALSE(facts.allowed());
-    EXPECT_EQ(facts.reason(), std::optional<std::string>(NEEDS_ADMIN));
+    EXPECT_EQ(facts.reason(), std::optional<std::string>(NEEDS_ADMIN_REASON));
     EXPECT_EQ(facts.disk, nullptr);
 }
 
