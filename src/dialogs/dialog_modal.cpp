@@ -4,6 +4,7 @@
 #include "dialogs/dialog_view.h"
 #include "dialogs/dialog_widgets.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace qm {
 namespace {
@@ -22,19 +23,7 @@ bool poll_dialog(DialogRecord& dialog) {
 }
 
 DialogOutcome draw_dialog_modal(DialogRecord& dialog, const Inventory* inventory) {
-    if (!ImGui::IsPopupOpen(POPUP_ID)) ImGui::OpenPopup(POPUP_ID);
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(scaled(DIALOG_WIDTH + 2 * PADDING_X), 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(PADDING_X, PADDING_Y));
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, color(palette::PageFill));
-    const bool open = ImGui::BeginPopupModal(POPUP_ID, nullptr,
-                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                                                 ImGuiWindowFlags_NoResize |
-                                                 ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
-    if (!open) return {};
+    if (!begin_centred_modal(POPUP_ID, DIALOG_WIDTH, ImVec2(PADDING_X, PADDING_Y))) return {};
 
     DialogOutcome outcome =
         std::visit([inventory](auto& d) { return draw_dialog(d, inventory); }, dialog);

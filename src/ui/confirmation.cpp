@@ -33,19 +33,8 @@ const ImVec2 CANCEL_MIN{100, 36};
 }  // namespace
 
 ConfirmChoice draw_confirmation_modal(Confirmation& c) {
-    if (!ImGui::IsPopupOpen(POPUP_ID)) ImGui::OpenPopup(POPUP_ID);
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(scaled(520), 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(20, 18));
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, color(palette::PageFill));
-    const bool open = ImGui::BeginPopupModal(POPUP_ID, nullptr,
-                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                                                 ImGuiWindowFlags_NoResize |
-                                                 ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
-    if (!open) return ConfirmChoice::None;
+    // 520 wide in all: 480 of content between the 20-point margins.
+    if (!begin_centred_modal(POPUP_ID, 480, ImVec2(20, 18))) return ConfirmChoice::None;
 
     ConfirmChoice choice = ConfirmChoice::None;
     wrapped_label(c.title, FontFace::Bold, 19, palette::TextMain);

@@ -370,4 +370,20 @@ void disk_list_placeholder(const std::optional<std::string>& listing_error) {
     centred_label(*listing_error, FontFace::Regular, BODY_SIZE, palette::DangerRed);
 }
 
+bool begin_centred_modal(const char* id, float width, ImVec2 padding) {
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(scaled(width + 2 * padding.x), 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(padding.x, padding.y));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, color(palette::PageFill));
+    const bool open = ImGui::BeginPopupModal(id, nullptr,
+                                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                                 ImGuiWindowFlags_NoResize |
+                                                 ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    return open;
+}
+
 }  // namespace qm
