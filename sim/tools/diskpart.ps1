@@ -22,7 +22,9 @@ if ($scriptFile) {
         Say 'The system cannot find the file specified.', ''
         exit 3
     }
-    $lines = @(Get-Content -LiteralPath $path)
+    # diskpart reads its script in the console's OEM code page (state.json "oem_code_page").
+    $cp = if ($env:QUILLMOOR_OEM_CODEPAGE) { [int]$env:QUILLMOOR_OEM_CODEPAGE } else { 65001 }
+    $lines = @([System.IO.File]::ReadAllText($path, [System.Text.Encoding]::GetEncoding($cp)) -split "`r?`n")
 } else {
     $lines = @([Console]::In.ReadToEnd() -split "`r?`n")
 }
@@ -124,6 +126,10 @@ function Invoke-Line([string]$line) {
                 $params = @{ FileSystem = $fs; NewFileSystemLabel = $label; Force = $true; Confirm = $false }
                 if ($size) { $params.AllocationUnitSize = $size }
                 if ($fs -ieq 'FAT32' -and [uint64]$p.Size -gt 32GB) { Fail-Vds 'The volume size is too big.' }
+                # Longer than SetVolumeLabel takes (32 characters, FAT 11; exFAT 15): VDS_E_BAD_LABEL
+                # (VDS return codes, Microsoft's documentation).
+                $maxLabel = switch ($fs.ToLowerInvariant()) { 'fat' { 11 } 'fat32' { 11 } 'exfat' { 15 } default { 32 } }
+                if ($label.Length -gt $maxLabel) { Fail-Vds 'The volume label is not valid.' }
                 $p | Format-Volume @params | Out-Null
                 Say '  100 percent completed', '', 'DiskPart successfully formatted the volume.', ''
             }

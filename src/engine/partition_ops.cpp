@@ -37,6 +37,11 @@ std::string create_partition_script(const CreatePartitionRequest& r) {
     const std::string d = num(r.disk);
     std::string s;
     s += "Step 'Creating a partition on disk " + d + " ...'\n";
+    // Windows would refuse a label too long for the file system only after the partition exists.
+    if (r.format) {
+        s += "Assert-LabelFits " + quote_for_powershell(r.label) + " " +
+             quote_for_powershell(choice_at(FORMAT_FILE_SYSTEMS, r.file_system_index)) + "\n";
+    }
     s += "$np = @{ DiskNumber = " + d + "; Offset = [uint64]" + num(r.offset) + " }\n";
     if (r.use_all_space) {
         s += "$np.UseMaximumSize = $true\n";
@@ -147,8 +152,9 @@ std::string update_partition_script(const UpdatePartitionRequest& r) {
     const std::string p = num(r.partition);
     std::string s;
     if (r.new_label) {
-        s += "Get-Part " + d + " " + p + " | Get-Volume | Set-Volume -NewFileSystemLabel " +
-             quote_for_powershell(*r.new_label) + "\n";
+        s += "$v = Get-Part " + d + " " + p + " | Get-Volume\n";
+        s += "Assert-LabelFits " + quote_for_powershell(*r.new_label) + " \"$($v.FileSystem)\"\n";
+        s += "$v | Set-Volume -NewFileSystemLabel " + quote_for_powershell(*r.new_label) + "\n";
         s += "Ok 'The label was successfully changed!'\n";
     }
     if (r.remove_letter) {

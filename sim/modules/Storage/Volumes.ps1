@@ -76,12 +76,26 @@ function Set-Volume {
                     $ref = Find-SimPartition $s $t.Disk.Number $t.Number
                     Assert-SimDiskWritable $ref.Disk
                     if (-not (Test-SimFormatted $ref.Part.volume)) { Fail 'The volume does not contain a recognized file system.' }
-                    if ($bound.ContainsKey('NewFileSystemLabel')) { $ref.Part.volume.FileSystemLabel = $NewFileSystemLabel }
+                    if ($bound.ContainsKey('NewFileSystemLabel')) {
+                        # MSFT_Volume.SetFileSystemLabel answers "Invalid Parameter (5)".
+                        if (-not (Test-SimLabelFits "$($ref.Part.volume.FileSystem)" $NewFileSystemLabel)) { Fail 'Invalid Parameter' 'InvalidArgument' }
+                        $ref.Part.volume.FileSystemLabel = $NewFileSystemLabel
+                    }
                 } | Out-Null
             }
         }
     }
 }
+
+# The longest label a file system takes, in UTF-16 units. SetVolumeLabel (Microsoft's Win32
+# documentation): "The maximum volume label length is 32 characters. FAT filesystems: The maximum
+# volume label length is 11 characters."; exFAT takes 15 (exfatlabel(8): "Label can be up to 15
+# characters").
+function Get-SimLabelLimit([string]$fs) {
+    switch ($fs) { 'FAT32' { 11 } 'FAT' { 11 } 'exFAT' { 15 } default { 32 } }
+}
+
+function Test-SimLabelFits([string]$fs, [string]$label) { $label.Length -le (Get-SimLabelLimit $fs) }
 
 $script:FileSystems = @{ fat = 'FAT'; fat32 = 'FAT32'; exfat = 'exFAT'; ntfs = 'NTFS'; refs = 'ReFS' }
 
@@ -132,6 +146,8 @@ function Format-SimVolume($s, $ref, [string]$FileSystem, [string]$Label, [uint32
     if (-not $script:FileSystems.ContainsKey($key)) { Fail 'The specified file system is not supported.' 'InvalidArgument' }
     $fs = $script:FileSystems[$key]
     $size = [uint64]$p.Size
+    # MSFT_Volume.Format answers "Invalid Parameter (5)" before it touches the volume.
+    if (-not (Test-SimLabelFits $fs $Label)) { Fail 'Invalid Parameter' 'InvalidArgument' }
     if (($fs -eq 'FAT32' -and $size -gt 32GB) -or ($fs -eq 'FAT' -and $size -gt 4GB)) { Fail 'Size Not Supported' }
     if ($Unit -gt 0) {
         $max = @{ NTFS = 2MB; FAT32 = 64KB; FAT = 64KB; exFAT = 32MB; ReFS = 64KB }[$fs]

@@ -26,7 +26,9 @@ $script:IncompleteCopyLog = $null
 
 function Say([string]$k, [string]$m) {
     # One protocol line per report: error texts of the storage cmdlets can span several lines.
-    $m = ($m -replace '[\r\n]+', ' ').TrimEnd()
+    # Other control characters, NEL and the Unicode line and paragraph separators would reach the
+    # window as they are, so they become blanks as well.
+    $m = ($m -replace '[\r\n]+', ' ' -replace '[\x00-\x1F\x7F\u0085\u2028\u2029]', ' ').TrimEnd()
     [Console]::Out.WriteLine($k + ' ' + $m)
 }
 
@@ -68,7 +70,10 @@ function Style-Of($disk) {
 
 function Run-Diskpart([string[]]$Lines) {
     $file = Join-Path $env:TEMP ('qm-dp-' + [guid]::NewGuid().ToString('N') + '.txt')
-    Set-Content -LiteralPath $file -Value $Lines -Encoding ASCII
+    # diskpart reads its script in the console's OEM code page; ASCII would turn every other
+    # character into "?". UTF-8 goes without a byte order mark, which diskpart would read as text.
+    $enc = Get-OemEncoding
+    [System.IO.File]::WriteAllText($file, (($Lines -join "`r`n") + "`r`n"), $enc)
     try {
         $r = Invoke-NativeTool (Get-ToolPath 'diskpart.exe') @('/s', $file)
     } finally {
@@ -135,7 +140,53 @@ function Dismount-Temp {
     $script:TempLetters.Clear()
 }
 
+# The longest label each file system takes, in UTF-16 units. SetVolumeLabel (Microsoft's Win32
+# documentation): "The maximum volume label length is 32 characters. FAT filesystems: The maximum
+# volume label length is 11 characters."; exFAT labels take 15. Windows refuses a longer label only
+# when it writes it, after the format has already run.
+function Get-LabelLimit([string]$Fs) {
+    switch ($Fs) {
+        'FAT32' { 11 }
+        'FAT' { 11 }
+        'exFAT' { 15 }
+        default { 32 }
+    }
+}
+
+# Throws before anything changes when the label is longer than the file system takes.
+function Assert-LabelFits([string]$Label, [string]$Fs) {
+    $max = Get-LabelLimit $Fs
+    if ($Label.Length -gt $max) {
+        throw ('The label "' + $Label + '" is too long: ' + $Fs + ' volume labels can have at most ' + $max + ' characters.')
+    }
+}
+
+# The console's OEM code page: console tools such as diskpart read and write text in it. The
+# console starts with the OEM code page as its input code page ("Console Code Pages", Microsoft's
+# console documentation); where there is no console the culture's OEM code page stands in.
+function Get-OemCodePage {
+    $cp = 0
+    try { $cp = [int][Console]::InputEncoding.CodePage } catch {}
+    if ($cp -le 0) {
+        try { $cp = [int][System.Globalization.CultureInfo]::CurrentCulture.TextInfo.OEMCodePage } catch {}
+    }
+    if ($cp -le 0) { $cp = 437 }
+    $cp
+}
+
+# An encoding of the OEM code page that drops what it cannot hold instead of guessing a letter.
+function Get-OemEncoding {
+    $cp = Get-OemCodePage
+    if ($cp -eq 65001) { return (New-Object System.Text.UTF8Encoding $false) }
+    try {
+        [System.Text.Encoding]::GetEncoding($cp, (New-Object System.Text.EncoderReplacementFallback ''), (New-Object System.Text.DecoderReplacementFallback '?'))
+    } catch {
+        [System.Text.Encoding]::GetEncoding(437, (New-Object System.Text.EncoderReplacementFallback ''), (New-Object System.Text.DecoderReplacementFallback '?'))
+    }
+}
+
 function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full, [bool]$LargeFrs, [int]$Unit) {
+    Assert-LabelFits $Label $Fs
     $p = Get-Part $D $N
     $fv = @{ FileSystem = $Fs; Force = $true; Confirm = $false }
     if ($Label -ne '') { $fv.NewFileSystemLabel = $Label }
@@ -149,8 +200,12 @@ function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full,
         # The label goes between double quotes on one line of a diskpart script: a double quote
         # or a line break inside it would end the label and let the rest act as a command.
         $safeLabel = $Label -replace '["\x00-\x1F\x7F]', ''
-        if ($safeLabel -ne $Label) {
-            Warn 'diskpart cannot take double quotes or control characters in a label, so they were left out.'
+        # The script is written in the OEM code page: what it cannot hold is left out as well.
+        $enc = Get-OemEncoding
+        $safeLabel = $enc.GetString($enc.GetBytes($safeLabel))
+        # Ordinal: under culture rules "a", NUL, "b" equals "ab" and the change would go unsaid.
+        if (-not [string]::Equals($safeLabel, $Label, [System.StringComparison]::Ordinal)) {
+            Warn ('diskpart cannot take double quotes, control characters or characters outside the console''s code page (' + $enc.CodePage + ') in a label, so the label used is "' + $safeLabel + '".')
         }
         $quick = 'quick '
         if ($Full) { $quick = '' }

@@ -3,7 +3,10 @@
     }
     Say 'DONE' $script:Done
 } catch {
-    Say 'ERROR' $_.Exception.Message
+    $message = "$($_.Exception.Message)"
+    # A bare "ERROR" would tell the user nothing at all.
+    if (($message -replace '[\s\x00-\x1F\x7F\u0085\u2028\u2029]', '') -eq '') { $message = 'Windows reported an error without a message.' }
+    Say 'ERROR' $message
     try { Dismount-Temp } catch {}
     exit 1
 } finally {

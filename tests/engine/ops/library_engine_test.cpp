@@ -167,8 +167,9 @@ TEST_F(LibraryOnMachine, FormatFallsBackToDiskpartWithALabelThatCannotAddCommand
     EXPECT_EQ(r.finished, (Finished{true, "Partition 1 was formatted as ReFS."})) << r.text();
     EXPECT_TRUE(r.has("WARN Format-Volume: The specified cluster size is invalid. Trying diskpart instead."))
         << r.text();
-    EXPECT_TRUE(r.has("WARN diskpart cannot take double quotes or control characters in a label, "
-                      "so they were left out."))
+    EXPECT_TRUE(r.has("WARN diskpart cannot take double quotes, control characters or characters "
+                      "outside the console's code page (65001) in a label, so the label used is "
+                      "\"Bob bestclean\"."))
         << r.text();
     EXPECT_TRUE(r.has("OK Successfully formatted the partition 1")) << r.text();
 

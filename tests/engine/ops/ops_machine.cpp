@@ -52,14 +52,14 @@ std::string JobRun::text() const {
     return t;
 }
 
-void OpsMachine::make_machine(const std::string& description) {
+void OpsMachine::make_machine(const std::string& description, const std::string& jq_filter) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::path(MACHINES_DIR) /
             (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     machine_ = (root_ / "machine").string();
-    ASSERT_EQ(make_sim_machine(description, machine_), "");
+    ASSERT_EQ(make_sim_machine(description, machine_, jq_filter), "");
 }
 
 JobRun OpsMachine::run(const std::string& title, const std::string& body) {

@@ -29,8 +29,9 @@ struct JobRun {
 class OpsMachine : public ::testing::Test {
 protected:
     // Makes the machine from a description in sim/machines (or a .json path) and points the
-    // environment at it. Call it first, inside ASSERT_NO_FATAL_FAILURE.
-    void make_machine(const std::string& description = "default");
+    // environment at it; jq_filter edits the description first. Call it first, inside
+    // ASSERT_NO_FATAL_FAILURE.
+    void make_machine(const std::string& description = "default", const std::string& jq_filter = ".");
 
     // Runs the job through start_operation and collects its events until it has finished.
     JobRun run(const std::string& title, const std::string& body);

@@ -3,6 +3,12 @@
 # every powershell.exe start pays for it. The Storage stand-in loads on first use.
 if (-not $env:QUILLMOOR_SIM_MACHINE) { return }
 
+# A Windows console starts with the OEM code page as its input code page ("Console Code Pages",
+# Microsoft's console documentation); here that is the machine's (state.json "oem_code_page").
+if ($env:QUILLMOOR_OEM_CODEPAGE) {
+    try { [Console]::InputEncoding = [System.Text.Encoding]::GetEncoding([int]$env:QUILLMOOR_OEM_CODEPAGE) } catch {}
+}
+
 # Windows PowerShell 5.1 writes plain text and the long error view.
 $PSStyle.OutputRendering = 'PlainText'
 $ErrorView = 'NormalView'
