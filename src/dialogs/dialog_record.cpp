@@ -120,6 +120,7 @@ LabelLetterDialog open_label_letter(const Inventory& inventory, const Partition&
     d.chosen_letter = d.current_letter;
     d.initial_label = partition.label;
     d.label = partition.label;
+    d.file_system = partition.file_system;
     d.free_letters = free_drive_letters(inventory);  // D..Z order is sorted
     d.access_paths = user_access_paths(partition);
     return d;

@@ -90,6 +90,7 @@ struct LabelLetterDialog {
     std::optional<char> chosen_letter;
     std::string initial_label;
     std::string label;
+    std::string file_system;  // of the volume: how long its label may be
     bool remove_letter = false;
     std::vector<char> free_letters;       // sorted
     std::vector<std::string> access_paths;  // without \\?\ volume paths

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "engine/partition_choices.h"
 #include "model/disk_text.h"
 
@@ -63,6 +64,25 @@ Confirmation erase_confirmation(const EraseDiskDialog& d) {
     return c;
 }
 
+// Label limits. SetVolumeLabel (Microsoft's Win32 documentation): "The maximum volume label length
+// is 32 characters. FAT filesystems: The maximum volume label length is 11 characters."; exFAT
+// labels take 15.
+
+std::optional<std::size_t> label_limit(std::string_view file_system) {
+    if (file_system == "NTFS" || file_system == "ReFS") return 32;
+    if (file_system == "exFAT") return 15;
+    if (file_system == "FAT32" || file_system == "FAT") return 11;
+    return std::nullopt;
+}
+
+std::optional<std::string> label_error(std::string_view label, std::string_view file_system) {
+    const std::optional<std::size_t> limit = label_limit(file_system);
+    if (!limit || utf8_to_utf16(label).size() <= *limit) return std::nullopt;
+    // Windows' own words for a refused label, then the limit the user has to keep.
+    return "The volume label is not valid. A " + std::string(file_system) +
+           " volume label can have at most " + std::to_string(*limit) + " characters.";
+}
+
 // Create partition.
 
 std::string create_subtitle(const CreatePartitionDialog& d) {
@@ -87,6 +107,13 @@ std::optional<std::string> create_warning(const CreatePartitionDialog& d) {
     }
     return std::nullopt;
 }
+
+std::optional<std::string> create_error(const CreatePartitionDialog& d) {
+    if (!d.format) return std::nullopt;
+    return label_error(d.label, choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index));
+}
+
+bool create_enabled(const CreatePartitionDialog& d) { return !create_error(d); }
 
 std::uint64_t create_size_mb(const CreatePartitionDialog& d) {
     if (d.use_all) return d.largest_mb;
@@ -135,6 +162,12 @@ bool format_letter_enabled(const FormatPartitionDialog& d) {
 bool format_large_frs_enabled(const FormatPartitionDialog& d) {
     return d.file_system_index == NTFS_INDEX;
 }
+
+std::optional<std::string> format_error(const FormatPartitionDialog& d) {
+    return label_error(d.label, choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index));
+}
+
+bool format_enabled(const FormatPartitionDialog& d) { return !format_error(d); }
 
 FormatPartitionRequest format_request(const FormatPartitionDialog& d) {
     FormatPartitionRequest r;
@@ -253,9 +286,15 @@ UpdatePartitionRequest label_letter_request(const LabelLetterDialog& d) {
     return r;
 }
 
+std::optional<std::string> label_letter_error(const LabelLetterDialog& d) {
+    const UpdatePartitionRequest r = label_letter_request(d);
+    if (!r.new_label) return std::nullopt;
+    return label_error(*r.new_label, d.file_system);
+}
+
 bool label_letter_enabled(const LabelLetterDialog& d) {
     const UpdatePartitionRequest r = label_letter_request(d);
-    return r.new_label || r.remove_letter || r.new_letter;
+    return (r.new_label || r.remove_letter || r.new_letter) && !label_letter_error(d);
 }
 
 Confirmation label_letter_confirmation(const LabelLetterDialog& d) {

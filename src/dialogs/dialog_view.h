@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dialogs/dialog_record.h"
 #include "engine/disk_ops.h"
@@ -22,6 +23,13 @@ inline constexpr const char* USE_LARGE_FRS_LABEL = "Use large FRS";
 
 // "E:" for a letter, as the drive-letter drop-downs show it.
 std::string letter_text(char letter);
+
+// The longest label a file system takes, in UTF-16 units as Windows counts them: NTFS and ReFS
+// 32, exFAT 15, FAT and FAT32 11; none for a file system without a known limit.
+std::optional<std::size_t> label_limit(std::string_view file_system);
+// Why Windows would refuse `label` on `file_system`, or none when it fits. Windows checks only
+// when it writes the label, after a format has run, so the dialogs ask before anything starts.
+std::optional<std::string> label_error(std::string_view label, std::string_view file_system);
 
 // Erase / initialize.
 inline constexpr const char* ERASE_ACTION_LABEL = "Start erasing/initializing the disk now";
@@ -41,6 +49,9 @@ bool create_large_frs_enabled(const CreatePartitionDialog& d);
 bool create_shows_type_choice(const CreatePartitionDialog& d);
 bool create_shows_active(const CreatePartitionDialog& d);
 std::optional<std::string> create_warning(const CreatePartitionDialog& d);
+// A label too long for the chosen file system when formatting; the action is off meanwhile.
+std::optional<std::string> create_error(const CreatePartitionDialog& d);
+bool create_enabled(const CreatePartitionDialog& d);
 // The size the partition gets, in MB: the largest when using all of it.
 std::uint64_t create_size_mb(const CreatePartitionDialog& d);
 CreatePartitionRequest create_request(const CreatePartitionDialog& d);
@@ -51,6 +62,8 @@ inline constexpr const char* FORMAT_ACTION_LABEL = "Format the partition now";
 std::string format_title(const FormatPartitionDialog& d);
 bool format_letter_enabled(const FormatPartitionDialog& d);
 bool format_large_frs_enabled(const FormatPartitionDialog& d);
+std::optional<std::string> format_error(const FormatPartitionDialog& d);
+bool format_enabled(const FormatPartitionDialog& d);
 FormatPartitionRequest format_request(const FormatPartitionDialog& d);
 Confirmation format_confirmation(const FormatPartitionDialog& d);
 
@@ -83,7 +96,9 @@ std::string chosen_letter_text(const LabelLetterDialog& d);
 std::string remove_letter_label(char letter);
 bool label_letter_combo_enabled(const LabelLetterDialog& d);
 UpdatePartitionRequest label_letter_request(const LabelLetterDialog& d);
-// The change holds a new label, a removal or a letter to assign.
+// A new label too long for the volume's file system.
+std::optional<std::string> label_letter_error(const LabelLetterDialog& d);
+// The change holds a new label, a removal or a letter to assign, and the label fits.
 bool label_letter_enabled(const LabelLetterDialog& d);
 Confirmation label_letter_confirmation(const LabelLetterDialog& d);
 

@@ -115,7 +115,11 @@ DialogOutcome draw_dialog(CreatePartitionDialog& d, const Inventory*) {
     if (const std::optional<std::string> warning = create_warning(d)) {
         callout(palette::WarningAmber, *warning);
     }
-    return finish(action_row(CREATE_ACTION_LABEL, false, true), [&] { return create_confirmation(d); });
+    if (const std::optional<std::string> error = create_error(d)) {
+        callout(palette::DangerRed, *error);
+    }
+    return finish(action_row(CREATE_ACTION_LABEL, false, create_enabled(d)),
+                  [&] { return create_confirmation(d); });
 }
 
 DialogOutcome draw_dialog(FormatPartitionDialog& d, const Inventory*) {
@@ -151,7 +155,11 @@ DialogOutcome draw_dialog(FormatPartitionDialog& d, const Inventory*) {
     }
     check_box("Quick format", d.quick);
     check_box(USE_LARGE_FRS_LABEL, d.large_frs, format_large_frs_enabled(d));
-    return finish(action_row(FORMAT_ACTION_LABEL, true, true), [&] { return format_confirmation(d); });
+    if (const std::optional<std::string> error = format_error(d)) {
+        callout(palette::DangerRed, *error);
+    }
+    return finish(action_row(FORMAT_ACTION_LABEL, true, format_enabled(d)),
+                  [&] { return format_confirmation(d); });
 }
 
 DialogOutcome draw_dialog(ResizePartitionDialog& d, const Inventory*) {

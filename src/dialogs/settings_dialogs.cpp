@@ -66,6 +66,9 @@ DialogOutcome draw_dialog(LabelLetterDialog& d, const Inventory*) {
         label("Current access paths", FontFace::Regular, BODY_SIZE, palette::TextMain);
         for (const std::string& path : d.access_paths) access_path_row(path, outcome);
     }
+    if (const std::optional<std::string> error = label_letter_error(d)) {
+        callout(palette::DangerRed, *error);
+    }
     const ActionChoice choice = action_row(APPLY_CHANGES_LABEL, false, label_letter_enabled(d));
     DialogOutcome action = action_outcome(
         choice, choice == ActionChoice::Action ? std::optional(label_letter_confirmation(d)) : std::nullopt);

@@ -2,6 +2,7 @@
 // typed words, and the operation built from the dialog's values.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,76 @@ TEST(LabelLetterDialog, TheChangeDecidesEnablingAndWarning) {
     EXPECT_EQ(chosen_letter_text(d), "none");
     d.remove_letter = true;
     EXPECT_FALSE(label_letter_combo_enabled(d));
+}
+
+// Windows counts label characters in UTF-16 units: a character beyond the BMP takes two.
+std::string repeated(const std::string& unit, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
+TEST(LabelLimits, EveryLabelDialogStopsALabelLongerThanTheFileSystemTakes) {
+    struct Case {
+        std::size_t fs_index;  // FORMAT_FILE_SYSTEMS
+        const char* fs;
+        std::size_t limit;
+    };
+    const std::vector<Case> cases = {{0, "NTFS", 32}, {1, "FAT32", 11}, {2, "exFAT", 15}, {3, "ReFS", 32}};
+    struct Label {
+        std::string text;
+        bool fits;
+    };
+    for (const Case& k : cases) {
+        const std::string error = std::string("The volume label is not valid. A ") + k.fs +
+                                  " volume label can have at most " + std::to_string(k.limit) +
+                                  " characters.";
+        const std::vector<Label> labels = {
+            {std::string(k.limit, 'a'), true},
+            {std::string(k.limit + 1, 'a'), false},
+            {repeated("\xE3\x83\x87", k.limit), true},       // デ: one unit each
+            {repeated("\xE3\x83\x87", k.limit + 1), false},
+            {std::string(k.limit - 1, 'a') + "\xF0\x9F\x92\xBE", false},  // a floppy emoji: two
+            {std::string(k.limit - 2, 'a') + "\xF0\x9F\x92\xBE", true},
+        };
+        for (const Label& l : labels) {
+            SCOPED_TRACE(std::string(k.fs) + " " + l.text);
+            const std::optional<std::string> expected =
+                l.fits ? std::nullopt : std::optional<std::string>(error);
+            EXPECT_EQ(label_error(l.text, k.fs), expected);
+
+            CreatePartitionDialog create = create_on(true);
+            create.file_system_index = k.fs_index;
+            create.label = l.text;
+            EXPECT_EQ(create_error(create), expected);
+            EXPECT_EQ(create_enabled(create), l.fits);
+            create.format = false;  // the label is not used then
+            EXPECT_EQ(create_error(create), std::nullopt);
+            EXPECT_TRUE(create_enabled(create));
+
+            FormatPartitionDialog format = open_format_partition(
+                test::inventory_using("CD"), test::data_partition(1, 2, MIB, GIB, 'D', "NTFS", "Data"));
+            format.file_system_index = k.fs_index;
+            format.label = l.text;
+            EXPECT_EQ(format_error(format), expected);
+            EXPECT_EQ(format_enabled(format), l.fits);
+
+            LabelLetterDialog letter = open_label_letter(
+                test::inventory_using("CD"), test::data_partition(1, 2, MIB, GIB, 'D', k.fs, "Data"));
+            letter.label = l.text;
+            EXPECT_EQ(label_letter_error(letter), expected);
+            EXPECT_EQ(label_letter_enabled(letter), l.fits);
+        }
+    }
+    // An unchanged label is not checked again, and a volume without a known file system has no
+    // limit to tell.
+    LabelLetterDialog unchanged = open_label_letter(
+        test::inventory_using("CD"),
+        test::data_partition(1, 2, MIB, GIB, 'D', "FAT32", std::string(20, 'x')));
+    unchanged.chosen_letter = 'G';
+    EXPECT_EQ(label_letter_error(unchanged), std::nullopt);
+    EXPECT_TRUE(label_letter_enabled(unchanged));
+    EXPECT_EQ(label_error(std::string(40, 'x'), "UDF"), std::nullopt);
 }
 
 TEST(AdvancedDialog, OnlyChangesCount) {
