@@ -6,9 +6,14 @@
 
 namespace qm {
 
+// Start-Process reads -FilePath as a wildcard pattern: "C:\Users\Ann [Work]\..." matches nothing
+// and "...\br[1]\Quillmoor.exe" can start "...\br1\Quillmoor.exe", another program, elevated.
+// The shell's runas verb through .NET takes the path as it stands.
 std::string elevation_script(const std::string& executable_path) {
-    return "try { Start-Process -FilePath " + quote_for_powershell(executable_path) +
-           " -Verb RunAs -ErrorAction Stop; 'yes' } catch { 'no' }";
+    return "try { $si = New-Object System.Diagnostics.ProcessStartInfo; $si.FileName = " +
+           quote_for_powershell(executable_path) +
+           "; $si.UseShellExecute = $true; $si.Verb = 'runas'; "
+           "[void][System.Diagnostics.Process]::Start($si); 'yes' } catch { 'no' }";
 }
 
 bool elevation_succeeded(const Result<std::string>& run) {

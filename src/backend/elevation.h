@@ -8,7 +8,7 @@ namespace qm {
 
 // The script that starts `executable_path` elevated and prints "yes", or "no" when that failed or
 // the user declined. The path is a quoted PowerShell literal, so a quote of any kind in it (in a
-// user name, say) cannot end the literal.
+// user name, say) cannot end the literal, and it is never read as a wildcard pattern.
 std::string elevation_script(const std::string& executable_path);
 
 // Whether the script's run reports a started copy: output that contains "yes" anywhere.

@@ -1,5 +1,6 @@
 // run_script_capture, the elevated restart and open_in_explorer against the stand-in host.
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -56,13 +57,22 @@ TEST_F(CaptureOnMachine, PowerShellThatCannotStartIsAnError) {
     EXPECT_EQ(out.error().rfind("PowerShell could not be started: ", 0), 0u) << out.error();
 }
 
+// The elevation script with the process start replaced by `replacement`.
+std::string elevation_script_starting(const std::string& path, const std::string& replacement) {
+    std::string script = elevation_script(path);
+    const std::string start = "[void][System.Diagnostics.Process]::Start($si)";
+    const std::size_t at = script.find(start);
+    EXPECT_NE(at, std::string::npos) << script;
+    if (at != std::string::npos) script.replace(at, start.size(), replacement);
+    return script;
+}
+
 TEST_F(CaptureOnMachine, ElevationScriptPassesThePathAsOneLiteral) {
-    // Start-Process is replaced by a function that reports what it was given, so that paths with
-    // every kind of single quote and with PowerShell syntax are shown to arrive unchanged.
-    const std::string report_start =
-        "function Start-Process { [CmdletBinding()] param([string]$FilePath, [string]$Verb)\n"
-        "  [Console]::Out.WriteLine('start ' + [Convert]::ToBase64String("
-        "[Text.Encoding]::UTF8.GetBytes($FilePath)) + ' ' + $Verb) }\n";
+    // The start reports what it was given, so that paths with every kind of single quote and with
+    // PowerShell syntax are shown to arrive unchanged.
+    const std::string report =
+        "[Console]::Out.WriteLine('start ' + [Convert]::ToBase64String("
+        "[Text.Encoding]::UTF8.GetBytes($si.FileName)) + ' ' + $si.Verb + ' ' + $si.UseShellExecute)";
     const std::vector<std::string> paths = {
         "C:\\Users\\O'Brien\\AppData\\Local\\Programs\\Quillmoor\\Quillmoor.exe",
         "C:\\Users\\Zo\xE2\x80\x98" "e\\Quillmoor.exe",
@@ -70,22 +80,59 @@ TEST_F(CaptureOnMachine, ElevationScriptPassesThePathAsOneLiteral) {
         "C:\\Users\\Zo\xE2\x80\x9A" "e\\Quillmoor.exe",
         "C:\\Users\\Zo\xE2\x80\x9B" "e\\Quillmoor.exe",
         "C:\\Users\\x'; exit 9; '\\$(exit 8)\\Quillmoor.exe",
+        "C:\\Users\\Ann [Work]\\*?`[1]\\Quillmoor.exe",
     };
     // One PowerShell run for all of them: each script is a statement of its own.
-    std::string script = report_start;
+    std::string script;
     std::string expected;
     for (const std::string& path : paths) {
-        script += elevation_script(path) + "\n";
-        expected += "start " + base64_encode(path) + " RunAs\nyes\n";
+        script += elevation_script_starting(path, report) + "\n";
+        expected += "start " + base64_encode(path) + " runas True\nyes\n";
     }
     const Result<std::string> out = run_script_capture(script);
     ASSERT_TRUE(out.ok()) << out.error();
     EXPECT_EQ(*out, expected);
 }
 
+TEST_F(CaptureOnMachine, ElevationStartsTheProgramAtItsPathAndNeverADecoyItsNameMatches) {
+    // Wildcard characters in folder names, each beside a decoy that the path matches as a pattern:
+    // "br[1]" matches "br1", "a*b?c" matches "aXbYc". Linux knows no runas verb, so the verb is
+    // left out here and the programs really start; each writes its folder's name to a record.
+    const std::filesystem::path root = scratch() / "elevation";
+    const std::filesystem::path record = root / "started.txt";
+    const std::vector<std::pair<std::string, std::string>> folders = {
+        {"br[1]", "br1"}, {"Ann [Work]", "Ann W"}, {"a*b?c", "aXbYc"}, {"[x]y", "xy"}};
+    for (const auto& [real, decoy] : folders) {
+        for (const std::string& folder : {real, decoy}) {
+            std::filesystem::create_directories(root / folder);
+            const std::filesystem::path program = root / folder / "Quillmoor.exe";
+            std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' '" << folder << "' >> '"
+                                   << record.string() << "'\n";
+            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        }
+    }
+    for (const auto& [real, decoy] : folders) {
+        SCOPED_TRACE(real);
+        std::filesystem::remove(record);
+        std::string script = elevation_script_starting(
+            (root / real / "Quillmoor.exe").string(),
+            "$p = [System.Diagnostics.Process]::Start($si); $p.WaitForExit()");
+        const std::string verb = "$si.Verb = 'runas'; ";
+        ASSERT_NE(script.find(verb), std::string::npos) << script;
+        script.erase(script.find(verb), verb.size());
+        const Result<std::string> out = run_script_capture(script);
+        ASSERT_TRUE(out.ok()) << out.error();
+        EXPECT_EQ(*out, "yes\n");
+        std::ifstream in(record);
+        std::stringstream started;
+        started << in.rdbuf();
+        EXPECT_EQ(started.str(), real + "\n") << "decoy: " << decoy;
+    }
+}
+
 TEST_F(CaptureOnMachine, RestartReportsFailureWhenTheCopyDoesNotStart) {
-    // pwsh on Linux refuses -Verb RunAs, as Windows does when the user declines the prompt: the
-    // script prints "no".
+    // .NET on Linux knows no runas verb and refuses, as Windows does when the user declines the
+    // prompt: the script prints "no".
     const Result<std::string> out = run_script_capture(elevation_script("/bin/true"));
     ASSERT_TRUE(out.ok()) << out.error();
     EXPECT_EQ(*out, "no\n");

@@ -62,8 +62,9 @@ TEST(CaptureOutcome, OutputUnlessFailedSilently) {
 
 TEST(ElevationScript, PathIsOneLiteralWhateverQuotesItHolds) {
     EXPECT_EQ(elevation_script("C:\\Users\\O'Brien\\Quillmoor.exe"),
-              "try { Start-Process -FilePath 'C:\\Users\\O''Brien\\Quillmoor.exe' -Verb RunAs "
-              "-ErrorAction Stop; 'yes' } catch { 'no' }");
+              "try { $si = New-Object System.Diagnostics.ProcessStartInfo; $si.FileName = "
+              "'C:\\Users\\O''Brien\\Quillmoor.exe'; $si.UseShellExecute = $true; $si.Verb = 'runas'; "
+              "[void][System.Diagnostics.Process]::Start($si); 'yes' } catch { 'no' }");
     // Every character that ends a single-quoted string in PowerShell is doubled.
     for (const std::string quote : {"\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9B"}) {
         const std::string path = "C:\\Users\\Zo" + quote + "e\\Quillmoor.exe";
