@@ -87,7 +87,8 @@ function Make-Bootable([int]$D, [int]$N, [string]$Mode, [bool]$CreateEsp, [strin
     $bcd = @("$W\Windows", '/s', $S, '/f', $fw)
     if ($Locale -ne '') { $bcd += @('/l', $Locale) }
     if ($Fresh) { $bcd += '/c' }
-    Log ('bcdboot ' + ($bcd -join ' '))
+    # Quoted as on the command line, so a value with blanks cannot read like further switches.
+    Log ('bcdboot ' + (Join-ToolArguments $bcd))
     $r = Invoke-NativeTool (Get-ToolPath 'bcdboot.exe') $bcd
     foreach ($line in ($r.Output -split '\r?\n')) {
         if ($line.Trim() -ne '') { Log $line.Trim() }

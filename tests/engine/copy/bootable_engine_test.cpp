@@ -92,6 +92,17 @@ TEST_F(BootJob, GptDiskWithAnEmptyEfiPartitionBecomesReady) {
     for (const nlohmann::json& p : parts) EXPECT_EQ(p["DriveLetter"], "");
 }
 
+TEST_F(BootJob, TheBcdbootLineQuotesArgumentsAsTheCommandLineDoes) {
+    use_machine("boot-lab");
+    // A language code holding blanks is one argument; unquoted it would read like more switches.
+    MakeBootableRequest r = boot_request(1, 3);
+    r.locale = "en-us /c /f BIOS";
+    const JobRun job = run(make_bootable_title(1), make_bootable_body(r));
+    EXPECT_EQ(bcdboot_lines(job),
+              std::vector<std::string>{"bcdboot W:\\Windows /s S: /f UEFI /l \"en-us /c /f BIOS\""})
+        << job.transcript();
+}
+
 TEST_F(BootJob, GptDiskWithoutEfiPartitionGetsOneInItsFreeSpace) {
     use_machine("boot-lab");
     const std::vector<std::uint64_t> before = sizes(2);
