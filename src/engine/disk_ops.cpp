@@ -90,13 +90,14 @@ std::string eject_disk_script(std::uint32_t disk, const std::vector<DriveLetter>
     }
     s += "Start-Sleep -Seconds 2\n";
     // The verb reports nothing, and Windows refuses it quietly for a fixed disk or a volume in
-    // use: only a disk none of whose letters still answers is safe to remove.
+    // use: only a disk none of whose letters still answers is safe to remove. A card reader keeps
+    // its letter with no media in it, so a letter counts only while it has a volume of some size.
     s += "$left = @(";
     for (std::size_t i = 0; i < letters.size(); ++i) {
         s += std::string(i ? ", " : "") + "'" + std::string(1, letters[i].value()) + "'";
     }
-    s += ") | Where-Object { $null -ne (Get-Volume -DriveLetter $_ -ErrorAction SilentlyContinue) -or "
-         "(Test-Path -LiteralPath ($_ + ':\\')) }\n";
+    s += ") | Where-Object { $v = Get-Volume -DriveLetter $_ -ErrorAction SilentlyContinue; "
+         "($null -ne $v -and [uint64]$v.Size -gt 0) -or (Test-Path -LiteralPath ($_ + ':\\')) }\n";
     s += "if (@($left).Count -gt 0) { throw ('Disk " + num(disk) +
          " is not safe to remove yet: Windows still shows ' + ((@($left) | ForEach-Object { $_ + ':' }) "
          "-join ', ') + '. Close any files that are open on it and try again.') }\n";
