@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/window_frame.h"
 #include "support/fake_host.h"
+#include "support/headless_window.h"
 #include "ui/item_probe.h"
 #include "ui/theme.h"
 
@@ -20,52 +21,14 @@ using test::messages;
 class HeadlessWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1240, 820);
-        io.DeltaTime = 1.0f / 60.0f;
-        install_theme(1.0f);  // builds the font atlas
-        enable_item_probe(true);
-        clear_item_probe();
         state = std::make_unique<AppState>(create_app_state(StartOptions{}, fake_services(host)));
+        ui.state = state.get();
         frame();
-    }
-    void TearDown() override {
-        enable_item_probe(false);
-        ImGui::DestroyContext();
     }
 
-    void frame() {
-        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        begin_frame(*state);
-        draw_window(*state);
-        end_frame(*state);
-        ImGui::Render();
-    }
-
-    // Moves onto the widget last drawn with this label, presses and releases the left button.
-    void click(std::string_view label) {
-        clear_item_probe();
-        frame();  // positions as the window lays out now (a new modal settles its size first)
-        const std::optional<ImVec2> at = probed_centre(label);
-        ASSERT_TRUE(at) << "no widget labelled \"" << label << "\" was drawn";
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = *at;
-        frame();
-        io.MouseDown[0] = true;
-        frame();
-        io.MouseDown[0] = false;
-        frame();  // a button reports its click on the release frame
-        frame();  // and the window shows the result on the next
-    }
-
-    void type(const char* text) {
-        ImGui::GetIO().AddInputCharactersUTF8(text);
-        frame();
-        frame();
-    }
+    void frame() { ui.frame(); }
+    void click(std::string_view label) { ui.click(label); }
+    void type(const char* text) { ui.type(text); }
 
     void list_disks(std::size_t count, bool admin = true) {
         host.finish_listing(inventory_of(count, admin));
@@ -73,6 +36,7 @@ protected:
         frame();
     }
 
+    test::HeadlessDriver ui;  // first: the ImGui context outlives the state
     FakeHost host;
     std::unique_ptr<AppState> state;
 };
