@@ -26,6 +26,7 @@ struct StatusView {
     std::string text;      // "Ready", the listing text, the error, the title, or "title: message"
     std::string step;      // Running: the step text
     std::string elapsed;   // Running: elapsed_text since the start
+    std::string time_left;  // Running: "about 12 minutes left", empty while no steady estimate
     std::optional<float> progress;  // Running: clamped fraction, absent when unknown (animated)
     bool success = false;           // Finished: green or red
     bool view_log_file = false;     // Finished: the operation reported its log file
