@@ -105,6 +105,27 @@ TEST_F(HeadlessWindow, AnExtraLetterKeepsTheButtonDisabled) {
     EXPECT_TRUE(host.started.empty());
 }
 
+TEST_F(HeadlessWindow, ShowTheScriptRevealsAndCopiesTheBodyThatRuns) {
+    state->requests.confirmation = disk_copy_confirmation();
+    frame();
+    frame();
+    ui.settle();
+    EXPECT_FALSE(ui.shows("##script"));  // closed until asked for
+    EXPECT_FALSE(ui.shows("Copy"));
+
+    click("Show the script");
+    ui.settle();
+    EXPECT_TRUE(ui.shows("##script"));
+    ImGui::SetClipboardText("");
+    click("Copy");
+    EXPECT_STREQ(ImGui::GetClipboardText(), disk_copy_confirmation().script.c_str());
+
+    click("Show the script");
+    ui.settle();
+    EXPECT_FALSE(ui.shows("##script"));
+    ASSERT_TRUE(state->confirmation);
+}
+
 TEST_F(HeadlessWindow, CancelInTheModalDropsTheConfirmation) {
     state->requests.confirmation = disk_copy_confirmation();
     frame();
