@@ -53,6 +53,13 @@ StatusLine status_line(const std::string& text, const std::function<float(const 
 StatusView status_view(bool listing_running, const std::optional<std::string>& listing_error,
                        const OperationState* operation, std::chrono::steady_clock::time_point now);
 
+// The close prompt.
+inline constexpr const char* CLOSE_RUNNING_TEXT =
+    "An operation is still running. Closing Quillmoor now cancels it and can leave the disk "
+    "half-copied.";
+inline constexpr const char* KEEP_RUNNING_LABEL = "Keep running";
+inline constexpr const char* CANCEL_AND_CLOSE_LABEL = "Cancel and close";
+
 // Top bar.
 inline constexpr const char* REFRESH_LABEL = "  Refresh";
 inline constexpr const char* REFRESHING_LABEL = "  Refreshing...";
