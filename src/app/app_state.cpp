@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/window_view.h"
+#include "model/inventory_checks.h"
 #include "dialogs/dialog_draw.h"
 #include "pages/copy_disk_view.h"
 
@@ -47,7 +48,9 @@ void apply_listing(AppState& state, Result<Inventory> result) {
     }
     state.listing_error.reset();
     state.inventory = std::move(result.value());
+    const std::vector<std::string> warnings = tidy_inventory(*state.inventory);
     state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
+    for (const std::string& warning : warnings) state.log.add(EntryKind::Warning, warning);
     copy_disk_after_listing(state.copy_disk, *state.inventory);
     if (state.preselection_pending) {
         state.preselection_pending = false;
