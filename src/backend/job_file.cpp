@@ -13,13 +13,14 @@ std::string job_file_name(std::chrono::system_clock::time_point now) {
 
 std::string job_file_content(const std::string& job_text) { return "\xEF\xBB\xBF" + job_text; }
 
-Result<std::string> write_job_file(const std::string& folder, const std::string& job_text) {
-    const std::string path = join_path(folder, job_file_name(std::chrono::system_clock::now()));
+Result<JobFile> write_job_file(const std::string& folder, const std::string& job_text) {
+    JobFile file;
+    file.path = join_path(folder, job_file_name(std::chrono::system_clock::now()));
     const std::string content = job_file_content(job_text);
-    if (const int error = write_whole_file(path, content.data(), content.size())) {
+    if (const int error = write_held_file(file.path, content.data(), content.size(), file.held)) {
         return fail(system_error_text(error));
     }
-    return path;
+    return file;
 }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "platform/files.h"
 
 namespace qm {
 
@@ -14,8 +15,14 @@ std::string job_file_name(std::chrono::system_clock::time_point now);
 // The bytes of a job file: EF BB BF, then the text.
 std::string job_file_content(const std::string& job_text);
 
-// Writes (replacing) the job file for `job_text` in `folder`, named from the current time.
-// Returns its full path, or the system's error text.
-Result<std::string> write_job_file(const std::string& folder, const std::string& job_text);
+// A written job file, held (see HeldFile) until its job has ended.
+struct JobFile {
+    std::string path;
+    HeldFile held;
+};
+
+// Writes (replacing) the job file for `job_text` in `folder`, named from the current time, and
+// holds it. Returns it, or the system's error text.
+Result<JobFile> write_job_file(const std::string& folder, const std::string& job_text);
 
 }  // namespace qm

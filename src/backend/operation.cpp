@@ -26,7 +26,7 @@ void send_all(const Sender<RunnerEvent>& events, std::vector<RunnerEvent>& batch
 
 // Owns the child, its standard output, the id cell and the job file; ends after sending Finished.
 void read_job_stdout(ChildProcess child, PipeReader out, Sender<RunnerEvent> events,
-                     std::shared_ptr<ProcessIdCell> process_id, std::string job_path) {
+                     std::shared_ptr<ProcessIdCell> process_id, JobFile job_file) {
     JobOutputParser parser;
     std::vector<RunnerEvent> batch;
     char buffer[READ_BUFFER_SIZE];
@@ -42,7 +42,8 @@ void read_job_stdout(ChildProcess child, PipeReader out, Sender<RunnerEvent> eve
     const Result<std::uint32_t> exit_code = child.wait();
     // Waits for a Cancel that is running taskkill right now.
     process_id->clear();
-    (void)delete_file(job_path);  // also when read-only; a failure is ignored
+    job_file.held.release();
+    (void)delete_file(job_file.path);  // also when read-only; a failure is ignored
     events.send(finished_event(parser.final_message(), exit_code));
 }
 
@@ -71,12 +72,13 @@ void read_job_stderr(PipeReader err, Sender<RunnerEvent> events) {
 bool start_operation(std::optional<OperationState>& operation, ActivityLog& log,
                      const std::string& title, const std::string& body) {
     const std::string folder = log_folder();
-    Result<std::string> job_path = write_job_file(folder, compose_job_text(folder, body));
-    if (!job_path) {
-        log.add(EntryKind::Error, job_path.error());
+    Result<JobFile> job_file = write_job_file(folder, compose_job_text(folder, body));
+    if (!job_file) {
+        log.add(EntryKind::Error, job_file.error());
         return false;
     }
-    Result<ChildProcess> spawned = spawn_process(POWERSHELL_PROGRAM, job_file_arguments(*job_path));
+    Result<ChildProcess> spawned =
+        spawn_process(POWERSHELL_PROGRAM, job_file_arguments(job_file->path));
     if (!spawned) {
         log.add(EntryKind::Error, "PowerShell could not be started: " + spawned.error());
         return false;
@@ -89,7 +91,7 @@ bool start_operation(std::optional<OperationState>& operation, ActivityLog& log,
     PipeReader out = std::move(child.stdout_pipe());
     std::thread(read_job_stderr, std::move(err), sender).detach();
     std::thread(read_job_stdout, std::move(child), std::move(out), std::move(sender), process_id,
-                std::move(*job_path))
+                std::move(*job_file))
         .detach();
 
     log.add(EntryKind::Info, "Started: " + title);

@@ -21,6 +21,39 @@ bool same_file(const std::string& a, const std::string& b);
 // deleters may share the file while it is open. A write that makes no progress is a failure.
 int write_whole_file(const std::string& path, const void* data, std::size_t size);
 
+// A file this process wrote and holds open until release(): meanwhile others may read it but
+// not write, rename or delete it (Windows sharing modes). A job file runs with the program's
+// administrator rights; held, it cannot be swapped between its writing and PowerShell's reading.
+// POSIX has no sharing modes; there the file is only written.
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile() { release(); }
+    HeldFile(HeldFile&& other) noexcept : handle_(other.handle_) { other.handle_ = NO_HANDLE; }
+    HeldFile& operator=(HeldFile&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = other.handle_;
+            other.handle_ = NO_HANDLE;
+        }
+        return *this;
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    void release();
+
+private:
+    friend int write_held_file(const std::string&, const void*, std::size_t, HeldFile&);
+    static constexpr std::intptr_t NO_HANDLE = -1;
+    std::intptr_t handle_ = NO_HANDLE;  // a Windows HANDLE
+};
+
+// Writes the file as write_whole_file does, then holds it in `held`: reopened without sharing
+// write or delete access, its bytes are read back and compared, so what is held is what was
+// written even if another process got in between. 0 or the system's error code.
+int write_held_file(const std::string& path, const void* data, std::size_t size, HeldFile& held);
+
 // Copies a file over `to` (replaced when it exists) the way the system copies files.
 int copy_file(const std::string& from, const std::string& to);
 

@@ -1,7 +1,8 @@
-// The Win32 process layer, run under Wine.
+// The Win32 process and file layer, run under Wine.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
 
@@ -40,6 +41,48 @@ TEST(Win32Paths, ExecutableAndTempFolder) {
     EXPECT_EQ(join_path("C:\\a", "b"), "C:\\a\\b");
     EXPECT_EQ(join_path("C:\\a\\", "b"), "C:\\a\\b");
     EXPECT_EQ(parent_folder("C:\\x"), "C:\\");
+}
+
+TEST(Win32HeldFile, OthersReadButCannotWriteOrDeleteUntilReleased) {
+    const std::string path = join_path(temp_folder(), "held-job-test.ps1");
+    const std::wstring wide(path.begin(), path.end());
+    const std::string text = "Step 'held'\r\n";
+    {
+        HeldFile held;
+        ASSERT_EQ(write_held_file(path, text.data(), text.size(), held), 0);
+
+        // Another program opening it to write, however much it shares, is refused.
+        const HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        EXPECT_FALSE(DeleteFileW(wide.c_str()));
+
+        // The job's reader still reads it: another process prints it.
+        const auto out = start_hidden_tool("cmd.exe", {"/c", "type", path});
+        ASSERT_TRUE(out.ok()) << out.error();
+        EXPECT_NE(out->out.find("Step 'held'"), std::string::npos) << out->out;
+    }
+    // Released, it can be deleted as the runner does after the job.
+    EXPECT_TRUE(DeleteFileW(wide.c_str()));
+}
+
+TEST(Win32HeldFile, AFileAlreadyOpenForWritingIsNotHeld) {
+    const std::string path = join_path(temp_folder(), "held-job-open.ps1");
+    const std::wstring wide(path.begin(), path.end());
+    HeldFile first;
+    ASSERT_EQ(write_held_file(path, "a", 1, first), 0);
+    first.release();
+    const HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    HeldFile second;
+    EXPECT_EQ(write_held_file(path, "b", 1, second), ERROR_SHARING_VIOLATION);
+    CloseHandle(writer);
+    EXPECT_TRUE(DeleteFileW(wide.c_str()));
 }
 
 }  // namespace

@@ -83,4 +83,11 @@ int copy_file(const std::string& from, const std::string& to) {
 
 int delete_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+void HeldFile::release() { handle_ = NO_HANDLE; }
+
+int write_held_file(const std::string& path, const void* data, std::size_t size, HeldFile& held) {
+    held.release();
+    return write_whole_file(path, data, size);
+}
+
 }  // namespace qm

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/files.h"
 #include "platform/win32/wide.h"
 
@@ -92,6 +95,41 @@ int delete_file(const std::string& path) {
     }
     CloseHandle(h);
     return result;
+}
+
+void HeldFile::release() {
+    if (handle_ != NO_HANDLE) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = NO_HANDLE;
+}
+
+int write_held_file(const std::string& path, const void* data, std::size_t size, HeldFile& held) {
+    held.release();
+    if (const int error = write_whole_file(path, data, size)) return error;
+    // Reading only, sharing only reading: any open for writing or deleting, before or after, makes
+    // one of the two fail. PowerShell opens a script for reading and shares reading, so it can.
+    const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    LARGE_INTEGER length{};
+    bool same = GetFileSizeEx(h, &length) && static_cast<std::uint64_t>(length.QuadPart) == size;
+    const char* expected = static_cast<const char*>(data);
+    char buffer[65536];
+    for (std::size_t at = 0; same && at < size;) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, size - at));
+        if (!ReadFile(h, buffer, want, &got, nullptr) || got == 0 ||
+            std::memcmp(buffer, expected + at, got) != 0) {
+            same = false;
+            break;
+        }
+        at += got;
+    }
+    if (!same) {
+        CloseHandle(h);
+        return ERROR_INVALID_DATA;
+    }
+    held.handle_ = reinterpret_cast<std::intptr_t>(h);
+    return 0;
 }
 
 }  // namespace qm

@@ -31,9 +31,9 @@ TEST_F(LibraryOnMachine, WithoutAdministratorRightsOnlyTheErrorLineAndExitCodeOn
     const std::string marker = (scratch() / "body-ran").string();
     const std::string body = "Step 'The body ran'\nNew-Item -ItemType File -Path " +
                              quote_for_powershell(marker) + " | Out-Null\n";
-    Result<std::string> job = write_job_file(folder, compose_job_text(folder, body));
+    Result<JobFile> job = write_job_file(folder, compose_job_text(folder, body));
     ASSERT_TRUE(job.ok()) << job.error();
-    Result<ToolOutput> out = start_hidden_tool(POWERSHELL_PROGRAM, job_file_arguments(*job));
+    Result<ToolOutput> out = start_hidden_tool(POWERSHELL_PROGRAM, job_file_arguments(job->path));
     ASSERT_TRUE(out.ok()) << out.error();
     EXPECT_EQ(out->out, "ERROR " + ADMIN_MESSAGE + "\n");
     EXPECT_EQ(out->exit_code, 1u);
