@@ -74,11 +74,21 @@ std::vector<std::string_view> window_texts(const AppState& state) {
     return texts;
 }
 
-bool refresh_atlas_glyphs(const AppState& state) {
+std::optional<GlyphSet> atlas_glyphs_due(const AppState& state) {
     GlyphPlan plan = plan_glyphs(window_texts(state), atlas_glyphs());
-    if (!plan.rebuild) return false;
-    set_atlas_glyphs(std::move(plan.atlas));
+    if (!plan.rebuild) return std::nullopt;
+    return std::move(plan.atlas);
+}
+
+void rebuild_atlas(GlyphSet glyphs) {
+    set_atlas_glyphs(std::move(glyphs));
     load_fonts(ui_scale());
+}
+
+bool refresh_atlas_glyphs(const AppState& state) {
+    std::optional<GlyphSet> due = atlas_glyphs_due(state);
+    if (!due) return false;
+    rebuild_atlas(std::move(*due));
     return true;
 }
 

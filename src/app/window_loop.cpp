@@ -133,18 +133,29 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
 
     std::optional<double> repaint;
     int busy_frames = 2;  // ImGui settles hover and layout over a frame or two after input
+    double last_atlas_rebuild = -ATLAS_REBUILD_SPACING;
     while (!glfwWindowShouldClose(handle)) {
         // Characters new to the atlas (a listing's names, a log line) are baked in here, between
-        // frames, and show from the next frame, which is drawn without waiting for input.
-        if (refresh_atlas_glyphs(state)) {
-            upload_fonts(report_fonts);
-            busy_frames = std::max(busy_frames, 1);
+        // frames, and show from the next frame, which is drawn without waiting for input. Too
+        // soon after the last rebuild, the loop wakes up again when the next one may run.
+        std::optional<double> atlas_wait;
+        if (std::optional<GlyphSet> due = atlas_glyphs_due(state)) {
+            const double since = glfwGetTime() - last_atlas_rebuild;
+            if (since >= ATLAS_REBUILD_SPACING) {
+                rebuild_atlas(std::move(*due));
+                upload_fonts(report_fonts);
+                last_atlas_rebuild = glfwGetTime();
+                busy_frames = std::max(busy_frames, 1);
+            } else {
+                atlas_wait = ATLAS_REBUILD_SPACING - since;
+            }
         }
         if (screenshot || busy_frames > 0) {
             glfwPollEvents();
             if (busy_frames > 0) --busy_frames;
         } else {
-            const double wait = repaint.value_or(IDLE_WAIT_SECONDS);
+            const double wait =
+                std::min(repaint.value_or(IDLE_WAIT_SECONDS), atlas_wait.value_or(IDLE_WAIT_SECONDS));
             const double before = glfwGetTime();
             glfwWaitEventsTimeout(wait);
             // Input woke us: draw one more frame so hover and layout settle. A timed wake-up

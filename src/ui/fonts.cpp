@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ui/fonts_system.h"
@@ -81,11 +82,21 @@ float em_share(const SystemFontFace& face) {
     return static_cast<float>(units) / static_cast<float>(ascent - descent);
 }
 
+// The start of every system font file handed to the atlas.
+std::set<const void*>& system_bytes() {
+    static std::set<const void*> bytes;
+    return bytes;
+}
+
 ImFontConfig config_for(const SystemFontFace& face, float pixels, bool merge) {
+    system_bytes().insert(face.bytes->data());
     ImFontConfig config;
     config.FontData = const_cast<char*>(face.bytes->data());
     config.FontDataSize = static_cast<int>(face.bytes->size());
-    config.FontDataOwnedByAtlas = false;  // the bytes live as long as the program, shared by sizes
+    // ImGui copies bytes it does not own into every font added, which for a collection of 20 MB
+    // at every size is most of a gigabyte copied per build; marked as owned it takes the pointer.
+    // release_font_bytes() hands them back before the atlas could free them.
+    config.FontDataOwnedByAtlas = true;
     config.FontNo = face.index;
     config.SizePixels = pixels;
     config.OversampleH = 2;
@@ -125,6 +136,15 @@ ImFont* add_font(const FaceStack& stack, float pixels, const ImWchar* all_ranges
         }
     }
     return font;
+}
+
+// The system font bytes belong to fonts_system and live as long as the program; the atlas must
+// neither free them when cleared nor when destroyed.
+void release_font_bytes() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    for (ImFontConfig& config : atlas.ConfigData) {
+        if (system_bytes().count(config.FontData) != 0) config.FontDataOwnedByAtlas = false;
+    }
 }
 
 // Range lists must outlive the atlas's build; they are rebuilt with it.
@@ -172,6 +192,7 @@ void load_fonts(float scale) {
     }
     for (float points : SIZES) loaded().push_back({FontFace::Bold, points, add(bold, points)});
     for (float points : MONO_SIZES) loaded().push_back({FontFace::Mono, points, add(mono, points)});
+    release_font_bytes();
     io.FontDefault = loaded().front().font;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
