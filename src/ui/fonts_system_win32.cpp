@@ -52,10 +52,20 @@ struct Request {
 };
 
 struct Loaded {
-    std::unique_ptr<std::vector<char>> bytes;
+    std::shared_ptr<const std::vector<char>> bytes;
     int index = 0;
     std::string name;
 };
+
+// Faces of one collection (Noto Sans CJK JP and HK, say) come with the same file: keep it once.
+std::shared_ptr<const std::vector<char>> shared_file(std::vector<char> bytes) {
+    static std::vector<std::shared_ptr<const std::vector<char>>> files;
+    for (const auto& file : files) {
+        if (*file == bytes) return file;
+    }
+    files.push_back(std::make_shared<const std::vector<char>>(std::move(bytes)));
+    return files.back();
+}
 
 Loaded load(const Request& request) {
     Loaded out;
@@ -86,8 +96,8 @@ Loaded load(const Request& request) {
             size = GetFontData(dc, table, 0, nullptr, 0);
         }
         if (size != GDI_ERROR && size > 0) {
-            auto bytes = std::make_unique<std::vector<char>>(size);
-            if (GetFontData(dc, table, 0, bytes->data(), size) == size) {
+            std::vector<char> bytes(size);
+            if (GetFontData(dc, table, 0, bytes.data(), size) == size) {
                 if (table == COLLECTION_TABLE) {
                     // The selected face's own table directory, to find it in the collection.
                     unsigned char head[12] = {};
@@ -96,11 +106,11 @@ Loaded load(const Request& request) {
                         std::vector<char> directory(12 + 16 * tables);
                         if (GetFontData(dc, 0, 0, directory.data(), static_cast<DWORD>(directory.size())) ==
                             directory.size()) {
-                            out.index = collection_index(*bytes, directory);
+                            out.index = collection_index(bytes, directory);
                         }
                     }
                 }
-                out.bytes = std::move(bytes);
+                out.bytes = shared_file(std::move(bytes));
                 out.name = narrow(face);
             }
         }
