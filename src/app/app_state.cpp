@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/window_view.h"
+#include "model/inventory_checks.h"
 #include "dialogs/dialog_draw.h"
 #include "pages/copy_disk_view.h"
 
@@ -47,7 +48,9 @@ void apply_listing(AppState& state, Result<Inventory> result) {
     }
     state.listing_error.reset();
     state.inventory = std::move(result.value());
+    const std::vector<std::string> warnings = tidy_inventory(*state.inventory);
     state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
+    for (const std::string& warning : warnings) state.log.add(EntryKind::Warning, warning);
     copy_disk_after_listing(state.copy_disk, *state.inventory);
     if (state.preselection_pending) {
         state.preselection_pending = false;
@@ -130,6 +133,23 @@ void cancel_pending(AppState& state) { state.confirmation.reset(); }
 void cancel_running_operation(AppState& state) {
     if (!operation_running(state) || !state.services.cancel_operation) return;
     state.services.cancel_operation(state.operation, state.log);
+}
+
+bool request_window_close(AppState& state) {
+    if (!operation_running(state)) return true;
+    state.close_prompt = true;
+    return false;
+}
+
+void keep_running(AppState& state) { state.close_prompt = false; }
+
+void cancel_and_close(AppState& state) {
+    state.close_prompt = false;
+    if (operation_running(state)) {
+        cancel_running_operation(state);
+        state.cancelled_to_close = true;
+    }
+    state.close_requested = true;
 }
 
 void dismiss_operation(AppState& state) {

@@ -219,6 +219,8 @@ bool disk_picker(const std::vector<Disk>& disks, std::optional<std::uint32_t>& s
     // second tile of a row would be the second tile's alone, and the next row could overlap a
     // taller first tile.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    float last_height = scaled(110);
     float row_top = origin.y;
     float row_bottom = origin.y;
     for (std::size_t i = 0; i < disks.size(); ++i) {
@@ -227,11 +229,32 @@ bool disk_picker(const std::vector<Disk>& disks, std::optional<std::uint32_t>& s
         if (column == 0 && i > 0) row_top = row_bottom + ImGui::GetStyle().ItemSpacing.y;
         ImGui::SetCursorScreenPos(
             ImVec2(origin.x + static_cast<float>(column) * (tile_w + spacing), row_top));
+        // A tile out of sight keeps its place at the height it had when last drawn, without its
+        // shapes: a machine with hundreds of disks would otherwise overflow the window's vertex
+        // buffer (16-bit indices where the renderer cannot offset vertices) and slow every frame.
+        ImGui::PushID(static_cast<int>(disk.number));
+        const ImGuiID height_key = ImGui::GetID("##tile_height");
+        ImGui::PopID();
+        // A tile never drawn yet is out of sight only when it starts below the visible part; it
+        // then stands in at the height of the last tile drawn until it scrolls into view.
+        const float known_height = storage->GetFloat(height_key, 0.0f);
+        const bool out_of_sight =
+            known_height > 0.0f
+                ? !ImGui::IsRectVisible(ImVec2(tile_w, known_height))
+                : ImGui::GetCursorScreenPos().y > ImGui::GetWindowDrawList()->GetClipRectMax().y;
         const std::optional<std::string> reason = rule ? rule(disk) : std::nullopt;
-        const bool is_selected = selected && *selected == disk.number;
-        if (disk_tile(disk, is_selected, reason, tile_w) && !reason && !is_selected) {
-            selected = disk.number;
-            changed = true;
+        if (out_of_sight) {
+            ImGui::Dummy(ImVec2(tile_w, known_height > 0.0f ? known_height : last_height));
+            if (!reason) probe_last_item(disk_header_text(disk));  // as the tile's button would
+        } else {
+            const float top = ImGui::GetCursorScreenPos().y;
+            const bool is_selected = selected && *selected == disk.number;
+            if (disk_tile(disk, is_selected, reason, tile_w) && !reason && !is_selected) {
+                selected = disk.number;
+                changed = true;
+            }
+            last_height = ImGui::GetItemRectMax().y - top;
+            storage->SetFloat(height_key, last_height);
         }
         row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y);
     }

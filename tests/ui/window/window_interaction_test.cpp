@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/window_frame.h"
 #include "support/fake_host.h"
@@ -105,6 +107,27 @@ TEST_F(HeadlessWindow, AnExtraLetterKeepsTheButtonDisabled) {
     EXPECT_TRUE(host.started.empty());
 }
 
+TEST_F(HeadlessWindow, ShowTheScriptRevealsAndCopiesTheBodyThatRuns) {
+    state->requests.confirmation = disk_copy_confirmation();
+    frame();
+    frame();
+    ui.settle();
+    EXPECT_FALSE(ui.shows("##script"));  // closed until asked for
+    EXPECT_FALSE(ui.shows("Copy"));
+
+    click("Show the script");
+    ui.settle();
+    EXPECT_TRUE(ui.shows("##script"));
+    ImGui::SetClipboardText("");
+    click("Copy");
+    EXPECT_STREQ(ImGui::GetClipboardText(), disk_copy_confirmation().script.c_str());
+
+    click("Show the script");
+    ui.settle();
+    EXPECT_FALSE(ui.shows("##script"));
+    ASSERT_TRUE(state->confirmation);
+}
+
 TEST_F(HeadlessWindow, CancelInTheModalDropsTheConfirmation) {
     state->requests.confirmation = disk_copy_confirmation();
     frame();
@@ -115,6 +138,84 @@ TEST_F(HeadlessWindow, CancelInTheModalDropsTheConfirmation) {
     // With the modal gone the window takes clicks again.
     click("About");
     EXPECT_EQ(state->page, Page::About);
+}
+
+TEST_F(HeadlessWindow, AHostileListingIsShownOnEveryPageWithWarnings) {
+    // A thousand disks, one number twice, partitions beyond and past the end of their disk and an
+    // absurd size: every page draws it, and the Activity page says what was left out or cut.
+    Inventory inventory = inventory_of(1000);
+    Disk& first = inventory.disks[0];
+    first.partitions = {Partition{}, Partition{}, Partition{}};
+    first.partitions[0].number = 1;
+    first.partitions[0].offset = 1ULL << 20;
+    first.partitions[0].size = ~0ULL;  // absurd
+    first.partitions[0].file_system = "NTFS";
+    first.partitions[0].letter = 'E';
+    first.partitions[1].number = 2;
+    first.partitions[1].offset = first.size + 1;
+    first.partitions[2].number = 1;
+    inventory.disks.push_back(inventory.disks[1]);
+    inventory.disks[30].partitions = {inventory.disks[0].partitions[0]};
+    inventory.disks[30].partitions[0].disk = 30;
+    inventory.disks[30].partitions[0].size = 1ULL << 30;
+    host.finish_listing(inventory);
+    frame();
+    frame();
+
+    ASSERT_TRUE(state->inventory);
+    EXPECT_EQ(state->inventory->disks.size(), 1000u);
+    const std::vector<std::string> log = messages(state->log);
+    for (const char* warning :
+         {"Partition 1 of disk 0 runs past the end of the disk; it is shown up to the disk's end.",
+          "Partition 2 of disk 0 starts beyond the end of the disk and is left out.",
+          "Disk 0 lists partition 1 more than once; only its first record is shown.",
+          "Windows listed disk 1 more than once; only its first record is shown."}) {
+        EXPECT_NE(std::find(log.begin(), log.end(), warning), log.end()) << warning;
+    }
+    for (const char* page : {"Copy a partition", "Make bootable", "Manage disks", "Activity",
+                             "About", "Copy a disk"}) {
+        click(page);
+        ui.settle();
+    }
+    // A tile far down the list, drawn only once scrolled into view, is picked like any other.
+    click("source/Disk 30  \xC2\xB7  Disk model 30");
+    EXPECT_EQ(state->copy_disk.source, 30u);
+
+    state->manage.disk = 0;
+    click("Manage disks");
+    ui.settle();
+    EXPECT_TRUE(ui.shows("Disk 0 partition 1"));
+    EXPECT_FALSE(ui.shows("Disk 0 partition 2"));
+}
+
+TEST_F(HeadlessWindow, ClosingWhileAnOperationRunsAsksFirst) {
+    // Nothing running: the window closes at once.
+    EXPECT_TRUE(request_window_close(*state));
+    EXPECT_FALSE(state->close_prompt);
+
+    list_disks(2);
+    state->confirmation = disk_copy_confirmation();
+    state->confirmation->typed_word.reset();
+    confirm_pending(*state);
+    frame();
+
+    EXPECT_FALSE(request_window_close(*state));
+    ui.settle();
+    EXPECT_TRUE(ui.shows("Keep running"));
+    click("Keep running");
+    EXPECT_EQ(host.cancels, 0);
+    EXPECT_FALSE(state->close_requested);
+    EXPECT_TRUE(operation_running(*state));
+    // The prompt is gone and the window takes clicks again.
+    click("About");
+    EXPECT_EQ(state->page, Page::About);
+
+    EXPECT_FALSE(request_window_close(*state));
+    ui.settle();
+    click("Cancel and close");
+    EXPECT_EQ(host.cancels, 1);
+    EXPECT_TRUE(state->close_requested);
+    EXPECT_TRUE(state->cancelled_to_close);
 }
 
 TEST_F(HeadlessWindow, StatusBarCancelThenDismiss) {
