@@ -149,8 +149,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|dialog-<name> [application arguments]
-");
+        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|dialog-<name> [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
