@@ -68,6 +68,7 @@ std::vector<std::string_view> window_texts(const AppState& state) {
         for (const std::string& line : c.body) texts.emplace_back(line);
         if (c.warning) texts.emplace_back(*c.warning);
         texts.emplace_back(c.typed);
+        texts.emplace_back(c.script);  // shown on request; it quotes the labels it sets
     }
     if (state.dialog) add_dialog(texts, *state.dialog);
     texts.emplace_back(state.log_folder);
