@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/screenshot_mode.h"
+#include "app/window_glyphs.h"
 #include "app/window_frame.h"
 #include "app/window_options.h"
 #include "icon/icon_pixels.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
 
 namespace qm {
@@ -63,10 +65,22 @@ std::optional<std::vector<std::uint8_t>> read_back_buffer(int width, int height)
     return top_down;
 }
 
-void reinstall_theme(float scale) {
-    install_theme(scale);
+// Screenshot runs tell how large the atlas is, so its growth with new scripts shows in logs.
+void report_atlas() {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::fprintf(stderr, "Font atlas: %dx%d pixels, %zu characters beyond the usual scripts\n",
+                 atlas.TexWidth, atlas.TexHeight, atlas_glyphs().size());
+}
+
+void upload_fonts(bool report) {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
+    if (report) report_atlas();
+}
+
+void reinstall_theme(float scale, bool report) {
+    install_theme(scale);
+    upload_fonts(report);
 }
 
 }  // namespace
@@ -104,6 +118,11 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
 
     float scale = window_scale(handle);
     install_theme(scale);
+    // Made now rather than in the first NewFrame, so that an atlas rebuilt before that frame
+    // replaces this texture instead of leaving it behind.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    const bool report_fonts = options.screenshot.has_value();
+    if (report_fonts) report_atlas();
     glfwSetWindowSizeLimits(handle, static_cast<int>(window.min_width * scale),
                             static_cast<int>(window.min_height * scale), GLFW_DONT_CARE,
                             GLFW_DONT_CARE);
@@ -114,12 +133,29 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
 
     std::optional<double> repaint;
     int busy_frames = 2;  // ImGui settles hover and layout over a frame or two after input
+    double last_atlas_rebuild = -ATLAS_REBUILD_SPACING;
     while (!glfwWindowShouldClose(handle)) {
+        // Characters new to the atlas (a listing's names, a log line) are baked in here, between
+        // frames, and show from the next frame, which is drawn without waiting for input. Too
+        // soon after the last rebuild, the loop wakes up again when the next one may run.
+        std::optional<double> atlas_wait;
+        if (std::optional<GlyphSet> due = atlas_glyphs_due(state)) {
+            const double since = glfwGetTime() - last_atlas_rebuild;
+            if (since >= ATLAS_REBUILD_SPACING) {
+                rebuild_atlas(std::move(*due));
+                upload_fonts(report_fonts);
+                last_atlas_rebuild = glfwGetTime();
+                busy_frames = std::max(busy_frames, 1);
+            } else {
+                atlas_wait = ATLAS_REBUILD_SPACING - since;
+            }
+        }
         if (screenshot || busy_frames > 0) {
             glfwPollEvents();
             if (busy_frames > 0) --busy_frames;
         } else {
-            const double wait = repaint.value_or(IDLE_WAIT_SECONDS);
+            const double wait =
+                std::min(repaint.value_or(IDLE_WAIT_SECONDS), atlas_wait.value_or(IDLE_WAIT_SECONDS));
             const double before = glfwGetTime();
             glfwWaitEventsTimeout(wait);
             // Input woke us: draw one more frame so hover and layout settle. A timed wake-up
@@ -135,7 +171,7 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
         const float new_scale = window_scale(handle);
         if (new_scale != scale) {
             scale = new_scale;
-            reinstall_theme(scale);
+            reinstall_theme(scale, report_fonts);
             glfwSetWindowSizeLimits(handle, static_cast<int>(window.min_width * scale),
                                     static_cast<int>(window.min_height * scale),
                                     GLFW_DONT_CARE, GLFW_DONT_CARE);

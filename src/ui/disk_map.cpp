@@ -7,6 +7,7 @@
 
 #include "ui/disk_map_layout.h"
 #include "ui/item_probe.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -20,6 +21,13 @@ void centred_text_in(ImDrawList* dl, const ImRect& rect, ImFont* f, ImU32 ink,
     dl->PushClipRect(rect.Min, rect.Max, true);
     dl->AddText(f, f->FontSize, ImVec2(std::floor(at.x), std::floor(at.y)), ink, text.c_str());
     dl->PopClipRect();
+}
+
+// A block's line shortened to its room, so a long label ends in an ellipsis on a whole character.
+std::string fitted(ImFont* f, const std::string& text, float room) {
+    return fit_text(text, room, [f](std::string_view s) {
+        return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
+    });
 }
 
 }  // namespace
@@ -85,13 +93,15 @@ std::optional<MapSegment> disk_map(const Disk& disk, float height, bool large,
         }
         if (labelled && block.GetWidth() > scaled(40)) {
             const Rgb ink = dim ? palette::TextDim : WHITE;
+            const float room = block.GetWidth() - scaled(6);
             dl->PushClipRect(block.Min, block.Max, true);
             dl->AddText(name_font, name_font->FontSize,
                         ImVec2(block.Min.x + scaled(3), block.Min.y + scaled(6)), color(ink),
-                        block_name(segment).c_str());
+                        fitted(name_font, block_name(segment), room).c_str());
             dl->AddText(detail_font, detail_font->FontSize,
                         ImVec2(block.Min.x + scaled(3), block.Min.y + scaled(23)),
-                        scaled_color(ink, 0.85f, 217), block_detail(segment).c_str());
+                        scaled_color(ink, 0.85f, 217),
+                        fitted(detail_font, block_detail(segment), room).c_str());
             dl->PopClipRect();
         }
         if (large) {

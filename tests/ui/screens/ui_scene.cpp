@@ -18,6 +18,10 @@
 //   ui_scene dialog-<name> --screenshot <file>   a Manage-disks dialog (dialog_scenes.cpp)
 //   ui_scene manage_partition   --page manage --screenshot <file>   disk 1, its data partition selected
 //   ui_scene manage_unallocated --page manage --screenshot <file>   disk 3, its free space selected
+//   ui_scene scripts-manage  --page manage   (world-labels machine) disk 1, its first volume selected
+//   ui_scene scripts-confirm --page manage   (world-labels machine) a confirmation naming every
+//                                            labelled volume of the machine
+//   ui_scene usual-scripts --page manage         the page as it opens (any machine)
 // Further arguments are the application's own.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -39,6 +43,7 @@
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
+#include "pages/manage_view.h"
 #include "ui/disk_map.h"
 #include "ui/disk_map_layout.h"
 #include "ui/theme.h"
@@ -75,6 +80,21 @@ Confirmation copy_confirmation(const Inventory& inventory) {
     c.operation_title = "Copying disk " + std::to_string(source.number) + " to disk " +
                         std::to_string(target.number);
     c.script = "Step 'never started'";
+    return c;
+}
+
+// Deleting each labelled volume, one line each, in the words of the real delete confirmation.
+Confirmation labels_confirmation(const Inventory& inventory) {
+    Confirmation c;
+    for (const Disk& disk : inventory.disks) {
+        for (const Partition& p : disk.partitions) {
+            if (p.label.empty()) continue;
+            const Confirmation one = delete_confirmation(disk, p);
+            if (c.title.empty()) c = one;
+            else c.body.push_back(one.body.front());
+        }
+    }
+    c.typed = "DEL";
     return c;
 }
 
@@ -129,7 +149,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|dialog-<name> [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|dialog-<name> [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -207,6 +227,13 @@ int main(int argc, char** argv) {
         } else if (scene.rfind("manage_", 0) == 0 && staged) {
             scroll_page_to_end();
             ++scrolled_frames;
+        } else if (scene == "usual-scripts" && !staged) {
+            staged = true;
+        } else if ((scene == "scripts-manage" || scene == "scripts-confirm") && !staged) {
+            state.manage.disk = 1;
+            state.manage.selection = MapSelection::of_partition(1, 2);
+            if (scene == "scripts-confirm") state.confirmation = labels_confirmation(*state.inventory);
+            staged = true;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
