@@ -29,7 +29,10 @@ out=$(ps "$m" '
   Remove-Partition -DiskNumber 3 -PartitionNumber 2 -Confirm:$false; "14|" + @(Get-Partition -DiskNumber 3).Count
   try { Set-Disk -Number 1 -PartitionStyle MBR } catch { "15|$($_.Exception.Message)" }
 ' 2>&1)
-line() { grep "^$1|" <<<"$out" | head -1 | cut -d'|' -f2-; }
+# Storage errors have a second line, "Activity ID: {guid}", as on Windows; line N is the first.
+line() { grep "^$1|" <<<"$out" | head -1 | cut -d'|' -f2- | tr -d '\r'; }
+expect_eq "activity id line" "Activity ID: {guid}" \
+  "$(grep -A1 '^5|' <<<"$out" | sed -n 2p | tr -d '\r' | sed -E 's/\{[0-9a-f-]{36}\}/{guid}/')"
 expect_eq "unknown disk" "No MSFT_Disk objects found with property 'Number' equal to '9'.  Verify the value of the property and retry." "$(line 1)"
 expect_eq "SilentlyContinue swallows the error" "0" "$(line 2)"
 expect_eq "critical disk" "Operation not supported on a critical disk." "$(line 3)"
@@ -51,7 +54,7 @@ admin='([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdentity
 expect_eq "administrator by default" "True" "$(ps "$m" "$admin")"
 "$SIM/fault" "$m" no-admin
 expect_eq "no administrator rights" "False|Access to a CIM resource was not available to the client." \
-  "$(ps "$m" "\$a = $admin; try { Set-Disk -Number 1 -IsReadOnly \$false -ErrorAction Stop } catch { \"\$a|\$(\$_.Exception.Message)\" }")"
+  "$(ps "$m" "\$a = $admin; try { Set-Disk -Number 1 -IsReadOnly \$false -ErrorAction Stop } catch { \"\$a|\$((\$_.Exception.Message -split '\\r?\\n')[0])\" }")"
 "$SIM/fault" "$m" admin
 
 # Shortcuts as the setup makes them, into the folders [Environment] names.
@@ -135,7 +138,7 @@ expect_true "the log names the failed file" bash -c "iconv -f UTF-16 -t UTF-8 '$
 # A cmdlet fault, and the Eject verb taking a USB stick's media away.
 "$SIM/fault" "$m" cmdlet Format-Volume "The device is not ready."
 expect_eq "cmdlet fault" "The device is not ready." \
-  "$(ps "$m" 'try { Format-Volume -DriveLetter E -FileSystem NTFS -Confirm:$false -ErrorAction Stop } catch { $_.Exception.Message }')"
+  "$(ps "$m" 'try { Format-Volume -DriveLetter E -FileSystem NTFS -Confirm:$false -ErrorAction Stop } catch { ($_.Exception.Message -split "\r?\n")[0] }')"
 ps "$m" '$sh = New-Object -ComObject Shell.Application; try { $sh.Namespace(17).ParseName("E:").InvokeVerb("Eject") } catch {}; try { $sh.Namespace(17).ParseName("C:").InvokeVerb("Eject") } catch {}' 2>&1
 expect_eq "ejected stick: no media" "0|No Media|0" "$(state "$m" '.disks[2] | "\(.Size)|\(.OperationalStatus)|\(.partitions | length)"')"
 expect_eq "the system disk is not ejected" 4 "$(state "$m" '.disks[0].partitions | length')"

@@ -250,7 +250,8 @@ function Invoke-Line([string]$line) {
         }
     } catch {
         if ($noerr) { return $true }
-        Say 'Virtual Disk Service error:', $_.Exception.Message, ''
+        # The cmdlets' messages carry a Storage "Activity ID" line, which diskpart does not print.
+        Say 'Virtual Disk Service error:', (($_.Exception.Message -split '\r?\n')[0]), ''
         $script:exitCode = 4
         return $false
     }

@@ -260,7 +260,11 @@ function Get-PartitionSupportedSize {
     )
     process {
         $bound = $PSBoundParameters
-        Invoke-SimCmdlet $PSCmdlet 'Get-PartitionSupportedSize' {
+        # The size range comes from the volume's file system, which Windows asks only for an
+        # administrator: without rights the cmdlet fails like the changing ones do ("Access to a
+        # CIM resource was not available to the client.", MSFT_Partition GetSupportedSize returns
+        # Access denied (40001) in Microsoft's Storage management API documentation).
+        Invoke-SimCmdlet $PSCmdlet 'Get-PartitionSupportedSize' -Mutating {
             $r = Select-SimPartitionRef (Get-SimState) $bound $InputObject
             Get-SimSupportedSize $r.Disk $r.Part
         }

@@ -28,6 +28,9 @@ function Say([string]$k, [string]$m) {
     # One protocol line per report: error texts of the storage cmdlets can span several lines.
     # Other control characters, NEL and the Unicode line and paragraph separators would reach the
     # window as they are, so they become blanks as well.
+    # The Storage cmdlets end their messages with a line "Activity ID: {guid}", which tells the
+    # user nothing and would make every report of the same error look different.
+    $m = $m -replace '[\r\n]+\s*Activity ID:\s*\{?[0-9A-Fa-f-]*\}?', ''
     $m = ($m -replace '[\r\n]+', ' ' -replace '[\x00-\x1F\x7F\u0085\u2028\u2029]', ' ').TrimEnd()
     [Console]::Out.WriteLine($k + ' ' + $m)
 }

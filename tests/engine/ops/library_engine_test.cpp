@@ -212,7 +212,8 @@ $script:Done = 'All basics ran.'
     for (std::size_t i = 0; i < styles.size(); ++i) {
         EXPECT_EQ(r.lines.at(i), styles[i]) << r.text();
     }
-    EXPECT_EQ(r.lines.at(5), "WARN first line Activity ID: {1234}");
+    // A Storage error's "Activity ID" line is left out; nothing else of the message is lost.
+    EXPECT_EQ(r.lines.at(5), "WARN first line");
     // The USB stick's FAT32 volume: 1.5 GB of files.
     EXPECT_EQ(r.lines.at(6).substr(0, 9), "LOG used ");
     EXPECT_GT(std::stod(r.lines.at(6).substr(9)), 1.5e9);
@@ -234,6 +235,15 @@ TEST_F(LibraryOnMachine, SupportedSizeQuery) {
     const Result<SupportedSize> missing = query_supported_size(1, 9);
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("9"), std::string::npos) << missing.error();
+    // Windows' Storage errors have a second line, "Activity ID: {...}": the dialog shows one line.
+    EXPECT_EQ(missing.error().find("Activity ID"), std::string::npos) << missing.error();
+    EXPECT_EQ(missing.error().find_first_of("\r\n"), std::string::npos) << missing.error();
+
+    // Without administrator rights Windows does not tell the sizes.
+    fault({"no-admin"});
+    const Result<SupportedSize> refused = query_supported_size(1, 2);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Access to a CIM resource was not available to the client.");
 }
 
 }  // namespace
