@@ -130,6 +130,14 @@ expect_eq "no shadow directories left" "" "$(ls "$m/shadows")"
 expect_eq "snapshot fault" "12" "$(ps "$m" '(Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = "D:\"; Context = "ClientAccessible" }).ReturnValue')"
 
 # robocopy's fault: exit code 8, the first file fails and the log names it.
+# robocopy knows its documented switches only: a mistyped one stops it before anything is copied.
+for sw in /XF: /MIRR /LOGG:x.log /E:3; do
+  out_r=$(on "$m" robocopy.exe 'D:\' 'E:\typo' /E "$sw" /L 2>&1); code=$?
+  expect_eq "robocopy refuses $sw" "16|ERROR : Invalid Parameter #4 : \"$sw\"" \
+    "$code|$(grep -a 'Invalid Parameter' <<<"$out_r" | tr -d '\r')"
+done
+on "$m" robocopy.exe 'D:\' 'E:\listed' /E /L /NJH /NJS /R:0 /W:0 /MT:16 /COPY:DAT /DCOPY:DAT /SL /SJ >/dev/null
+expect_eq "documented switches, /L included (1: files to copy)" 1 "$?"
 "$SIM/fault" "$m" robocopy-exit 8
 on "$m" robocopy.exe 'D:\' 'E:\copy8' /E "/UNILOG+:$WORK/r8.log" >/dev/null
 expect_eq "robocopy fault exit code" 8 "$?"
