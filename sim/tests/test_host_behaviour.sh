@@ -49,6 +49,12 @@ expect_eq "resize into free space" "21474836480" "$(line 13)"
 expect_eq "remove partition" "1" "$(line 14)"
 expect_eq "no conversion with data partitions" "Cannot convert the style of a disk with data or other known partitions on it." "$(line 15)"
 
+# NoDefaultDriveLetter is a GPT attribute: stored on the GPT disk, no effect on the MBR stick.
+expect_eq "NoDefaultDriveLetter on GPT and on MBR" "True|False" "$(ps "$m" '
+  Set-Partition -DiskNumber 1 -PartitionNumber 2 -NoDefaultDriveLetter $true
+  Set-Partition -DiskNumber 2 -PartitionNumber 1 -NoDefaultDriveLetter $true
+  "$((Get-Partition -DiskNumber 1 -PartitionNumber 2).NoDefaultDriveLetter)|$((Get-Partition -DiskNumber 2 -PartitionNumber 1).NoDefaultDriveLetter)"')"
+
 # Administrator check through the type names the scripts spell, and the no-admin fault.
 admin='([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdentity]::GetCurrent()).IsInRole([Security.Principal.WindowsBuiltInRole]::Administrator)'
 expect_eq "administrator by default" "True" "$(ps "$m" "$admin")"

@@ -346,7 +346,11 @@ function Set-Partition {
                     if ($IsHidden) { $p.DriveLetter = '' }
                 }
                 if ($bound.ContainsKey('IsReadOnly')) { $p.IsReadOnly = $IsReadOnly }
-                if ($bound.ContainsKey('NoDefaultDriveLetter')) { $p.NoDefaultDriveLetter = $NoDefaultDriveLetter }
+                # NoDefaultDriveLetter is the GPT basic data attribute 0x8000000000000000
+                # (GPT_BASIC_DATA_ATTRIBUTE_NO_DRIVE_LETTER: PARTITION_INFORMATION_GPT and diskpart's
+                # "gpt attributes", Microsoft's documentation); an MBR entry has no attribute field,
+                # so on MBR the setting is accepted and has no effect.
+                if ($bound.ContainsKey('NoDefaultDriveLetter') -and $gpt) { $p.NoDefaultDriveLetter = $NoDefaultDriveLetter }
                 if ($bound.ContainsKey('IsShadowCopy')) { $p.IsShadowCopy = $IsShadowCopy }
                 if ($bound.ContainsKey('NewDriveLetter')) { Set-SimLetter $s $ref ([string]$NewDriveLetter) }
             } | Out-Null

@@ -115,7 +115,12 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
                     Remove-PartitionAccessPath -DiskNumber $Tgt -PartitionNumber $n -AccessPath ($letter + ':\') | Out-Null
                 }
             } catch {}
-            try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
+            # NoDefaultDriveLetter is a GPT attribute and means nothing on MBR, where the recovery
+            # type 0x27 is what keeps a letter away ("TypeID", Windows Setup's unattend reference:
+            # the MBR recovery partition receives no drive letter by default).
+            if ($gpt) {
+                try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
+            }
         }
         if ($e.Hidden) {
             try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -IsHidden $true | Out-Null } catch {}
