@@ -34,6 +34,11 @@ if (-not ([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdenti
     exit 5
 }
 
+# The end of each run, for the diskpart-gap fault that the wrapper (sim/tools/diskpart) checks.
+function Save-RunEnd {
+    try { [System.IO.File]::WriteAllText([System.IO.Path]::Combine($env:QUILLMOOR_SIM_MACHINE, 'diskpart.last'), [string][DateTimeOffset]::UtcNow.ToUnixTimeMilliseconds()) } catch {}
+}
+
 $disk = $null   # selected disk number
 $part = $null   # selected partition number
 $MiB = [uint64]1048576
@@ -263,4 +268,5 @@ foreach ($line in $lines) {
     if (-not (Invoke-Line $line)) { break }
 }
 Say 'Leaving DiskPart...'
+Save-RunEnd
 exit $script:exitCode

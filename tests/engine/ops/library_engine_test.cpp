@@ -106,6 +106,9 @@ TEST_F(LibraryOnMachine, RunDiskpartJudgesTheOutputAsWellAsTheExitCode) {
     const JobRun r = run("Diskpart", "$env:windir = " + quote_for_powershell(windir.string()) +
                                          "\n$env:QM_FAKE_LOG = " + quote_for_powershell(fake_log) +
                                          R"PS(
+# These runs fail one right after the other; the retry after diskpart's pause is not what
+# this test is about, so the pause is short.
+$script:DiskpartPauseSeconds = 0.05
 foreach ($mode in @('vds', 'dpe', 'code', 'fine')) {
     $env:QM_FAKE_MODE = $mode
     try {
@@ -220,6 +223,21 @@ $script:Done = 'All basics ran.'
     // Arguments reach the tool exactly as given, blanks, quotes and trailing backslashes included.
     EXPECT_EQ(r.lines.at(7), "LOG [two words][][say \"hi\"][C:\\my dir\\][a\\\\\"b][E:\\]");
     EXPECT_EQ(r.lines.at(8), "LOG code 3: out err");
+}
+
+// diskpart scripts run back to back may fail: the second run is tried again after the pause.
+TEST_F(LibraryOnMachine, DiskpartRightAfterDiskpartIsTriedAgainAfterThePause) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    fault({"diskpart-gap", "6000"});
+    const JobRun r = run("Diskpart twice", R"PS(
+$script:DiskpartPauseSeconds = 6.5
+[void](Run-Diskpart @('select disk 2', 'select partition 1', 'remove letter=E'))
+[void](Run-Diskpart @('select disk 2', 'select partition 1', 'assign letter=K'))
+$script:Done = 'Both ran.'
+)PS");
+    EXPECT_EQ(r.finished, (Finished{true, "Both ran."})) << r.text();
+    EXPECT_EQ(r.count_starting("LOG diskpart failed right after its previous run"), 1u) << r.text();
+    EXPECT_EQ(letter(partition(state(), 2, 1)), "K");
 }
 
 TEST_F(LibraryOnMachine, SupportedSizeQuery) {
