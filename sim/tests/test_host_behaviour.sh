@@ -49,6 +49,30 @@ expect_eq "resize into free space" "21474836480" "$(line 13)"
 expect_eq "remove partition" "1" "$(line 14)"
 expect_eq "no conversion with data partitions" "Cannot convert the style of a disk with data or other known partitions on it." "$(line 15)"
 
+# MBR: four table entries; a fifth primary is refused, logical drives go in the extended partition.
+m5=$(new_machine mbr-limits)
+out=$(ps "$m5" '
+  Initialize-Disk -Number 3 -PartitionStyle MBR
+  foreach ($i in 1..4) { New-Partition -DiskNumber 3 -Size 1GB | Out-Null }
+  try { New-Partition -DiskNumber 3 -Size 1GB -ErrorAction Stop } catch { "1|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false
+' 2>&1)
+expect_eq "fifth primary partition" "The partition limit for this disk has been reached." "$(grep '^1|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+printf 'select disk 3\r\ncreate partition extended\r\ncreate partition logical size=1024\r\ncreate partition logical size=2048\r\n' >"$WORK/ext.txt"
+on "$m5" diskpart.exe /s "$WORK/ext.txt" >/dev/null
+expect_eq "diskpart extended and logical" "0" "$?"
+out=$(ps "$m5" '
+  "1|" + ((Get-Partition -DiskNumber 3 | ForEach-Object { "$($_.Type):$($_.Offset / 1MB):$($_.Size / 1MB)" }) -join ",")
+  try { Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false -ErrorAction Stop } catch { "2|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Remove-Partition -DiskNumber 3 -PartitionNumber 6 -Confirm:$false; Remove-Partition -DiskNumber 3 -PartitionNumber 5 -Confirm:$false
+  Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false; "3|" + @(Get-Partition -DiskNumber 3).Count
+' 2>&1)
+expect_eq "logical drives inside the extended partition, a megabyte before each" \
+  "IFS:1:1024,IFS:1025:1024,IFS:2049:1024,Extended:3073:1904656,Logical:3074:1024,Logical:4099:2048" \
+  "$(grep '^1|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "extended partition with logical drives" "The extended partition is not empty." "$(grep '^2|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "logical drives first, then the extended partition" "3" "$(grep '^3|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+
 # NoDefaultDriveLetter is a GPT attribute: stored on the GPT disk, no effect on the MBR stick.
 expect_eq "NoDefaultDriveLetter on GPT and on MBR" "True|False" "$(ps "$m" '
   Set-Partition -DiskNumber 1 -PartitionNumber 2 -NoDefaultDriveLetter $true

@@ -155,6 +155,26 @@ function Invoke-Line([string]$line) {
                         if ("$($d.PartitionStyle)" -ne 'GPT') { Fail-Vds 'The specified partition type is not valid.' }
                         $params.GptType = $MSR
                     }
+                    'extended' {
+                        # One extended partition per MBR disk ("create partition extended",
+                        # Windows Commands reference).
+                        if ("$($d.PartitionStyle)" -ne 'MBR') { Fail-Vds 'The specified partition type is not valid.' }
+                        $params.MbrType = '5'
+                    }
+                    'logical' {
+                        $lp = @{ DiskNumber = $disk }
+                        if ($params.Size) { $lp.Size = $params.Size }
+                        if ($params.Offset) { $lp.Offset = $params.Offset }
+                        try {
+                            $p = New-SimLogicalPartition @lp
+                        } catch {
+                            if ($_.Exception.Message -match 'capacity') { Fail-Vds 'There is not enough usable space for this operation.' }
+                            throw
+                        }
+                        $script:part = [int]$p.PartitionNumber
+                        Say 'DiskPart succeeded in creating the specified partition.', ''
+                        return $true
+                    }
                     'primary' {
                         if ($opts['id']) {
                             if ("$($d.PartitionStyle)" -eq 'GPT') { $params.GptType = $opts['id'] } else { $params.MbrType = [string][Convert]::ToInt32(($opts['id'] -replace '^0x', ''), 16) }
@@ -168,7 +188,7 @@ function Invoke-Line([string]$line) {
                     if ($_.Exception.Message -match 'capacity') { Fail-Vds 'There is not enough usable space for this operation.' }
                     throw
                 }
-                if ($kind -ne 'primary' -and "$($p.DriveLetter)".Trim([char]0)) {
+                if ($kind -ne 'primary' -and $kind -ne 'extended' -and "$($p.DriveLetter)".Trim([char]0)) {
                     # diskpart does not mount EFI and reserved partitions.
                     Remove-PartitionAccessPath -InputObject $p -AccessPath ("$($p.DriveLetter)" + ':\')
                 }
