@@ -215,7 +215,7 @@ TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {
 // in an extended partition), copied onto a new third disk: an MBR table holds four entries, so
 // the copy makes the fourth and fifth rows logical drives again.
 const char* const FIVE_VOLUME_DISK = R"JQ(
-def vol($label; $file): {FileSystem: "NTFS", FileSystemLabel: $label, files: {($file): $label}};
+def vol($name; $file): {FileSystem: "NTFS", FileSystemLabel: $name, files: {($file): $name}};
 def mb: . * 1048576;
 .disks[1].partitions = [
   {Offset: (1 | mb), Size: (1024 | mb), MbrType: 7, volume: vol("One"; "one.txt")},
@@ -229,7 +229,7 @@ def mb: . * 1048576;
 )JQ";
 
 TEST_F(DiskCopyJob, FivePartitionMbrDiskCopiesWithLogicalDrives) {
-    use_machine("bios-mbr", FIVE_VOLUME_DISK);
+    ASSERT_NO_FATAL_FAILURE(use_machine("bios-mbr", FIVE_VOLUME_DISK));
     const DiskCopyRequest request = plan_copy(list(), 1, 2, "MBR");
     ASSERT_EQ(request.plan.size(), 5u);
 
