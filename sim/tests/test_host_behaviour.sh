@@ -29,7 +29,10 @@ out=$(ps "$m" '
   Remove-Partition -DiskNumber 3 -PartitionNumber 2 -Confirm:$false; "14|" + @(Get-Partition -DiskNumber 3).Count
   try { Set-Disk -Number 1 -PartitionStyle MBR } catch { "15|$($_.Exception.Message)" }
 ' 2>&1)
-line() { grep "^$1|" <<<"$out" | head -1 | cut -d'|' -f2-; }
+# Storage errors have a second line, "Activity ID: {guid}", as on Windows; line N is the first.
+line() { grep "^$1|" <<<"$out" | head -1 | cut -d'|' -f2- | tr -d '\r'; }
+expect_eq "activity id line" "Activity ID: {guid}" \
+  "$(grep -A1 '^5|' <<<"$out" | sed -n 2p | tr -d '\r' | sed -E 's/\{[0-9a-f-]{36}\}/{guid}/')"
 expect_eq "unknown disk" "No MSFT_Disk objects found with property 'Number' equal to '9'.  Verify the value of the property and retry." "$(line 1)"
 expect_eq "SilentlyContinue swallows the error" "0" "$(line 2)"
 expect_eq "critical disk" "Operation not supported on a critical disk." "$(line 3)"
@@ -46,12 +49,42 @@ expect_eq "resize into free space" "21474836480" "$(line 13)"
 expect_eq "remove partition" "1" "$(line 14)"
 expect_eq "no conversion with data partitions" "Cannot convert the style of a disk with data or other known partitions on it." "$(line 15)"
 
+# MBR: four table entries; a fifth primary is refused, logical drives go in the extended partition.
+m5=$(new_machine mbr-limits)
+out=$(ps "$m5" '
+  Initialize-Disk -Number 3 -PartitionStyle MBR
+  foreach ($i in 1..4) { New-Partition -DiskNumber 3 -Size 1GB | Out-Null }
+  try { New-Partition -DiskNumber 3 -Size 1GB -ErrorAction Stop } catch { "1|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false
+' 2>&1)
+expect_eq "fifth primary partition" "The partition limit for this disk has been reached." "$(grep '^1|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+printf 'select disk 3\r\ncreate partition extended\r\ncreate partition logical size=1024\r\ncreate partition logical size=2048\r\n' >"$WORK/ext.txt"
+on "$m5" diskpart.exe /s "$WORK/ext.txt" >/dev/null
+expect_eq "diskpart extended and logical" "0" "$?"
+out=$(ps "$m5" '
+  "1|" + ((Get-Partition -DiskNumber 3 | ForEach-Object { "$($_.Type):$($_.Offset / 1MB):$($_.Size / 1MB)" }) -join ",")
+  try { Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false -ErrorAction Stop } catch { "2|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Remove-Partition -DiskNumber 3 -PartitionNumber 6 -Confirm:$false; Remove-Partition -DiskNumber 3 -PartitionNumber 5 -Confirm:$false
+  Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false; "3|" + @(Get-Partition -DiskNumber 3).Count
+' 2>&1)
+expect_eq "logical drives inside the extended partition, a megabyte before each" \
+  "IFS:1:1024,IFS:1025:1024,IFS:2049:1024,Extended:3073:1904656,Logical:3074:1024,Logical:4099:2048" \
+  "$(grep '^1|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "extended partition with logical drives" "The extended partition is not empty." "$(grep '^2|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "logical drives first, then the extended partition" "3" "$(grep '^3|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+
+# NoDefaultDriveLetter is a GPT attribute: stored on the GPT disk, no effect on the MBR stick.
+expect_eq "NoDefaultDriveLetter on GPT and on MBR" "True|False" "$(ps "$m" '
+  Set-Partition -DiskNumber 1 -PartitionNumber 2 -NoDefaultDriveLetter $true
+  Set-Partition -DiskNumber 2 -PartitionNumber 1 -NoDefaultDriveLetter $true
+  "$((Get-Partition -DiskNumber 1 -PartitionNumber 2).NoDefaultDriveLetter)|$((Get-Partition -DiskNumber 2 -PartitionNumber 1).NoDefaultDriveLetter)"')"
+
 # Administrator check through the type names the scripts spell, and the no-admin fault.
 admin='([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdentity]::GetCurrent()).IsInRole([Security.Principal.WindowsBuiltInRole]::Administrator)'
 expect_eq "administrator by default" "True" "$(ps "$m" "$admin")"
 "$SIM/fault" "$m" no-admin
 expect_eq "no administrator rights" "False|Access to a CIM resource was not available to the client." \
-  "$(ps "$m" "\$a = $admin; try { Set-Disk -Number 1 -IsReadOnly \$false -ErrorAction Stop } catch { \"\$a|\$(\$_.Exception.Message)\" }")"
+  "$(ps "$m" "\$a = $admin; try { Set-Disk -Number 1 -IsReadOnly \$false -ErrorAction Stop } catch { \"\$a|\$((\$_.Exception.Message -split '\\r?\\n')[0])\" }")"
 "$SIM/fault" "$m" admin
 
 # Shortcuts as the setup makes them, into the folders [Environment] names.
@@ -127,6 +160,14 @@ expect_eq "no shadow directories left" "" "$(ls "$m/shadows")"
 expect_eq "snapshot fault" "12" "$(ps "$m" '(Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = "D:\"; Context = "ClientAccessible" }).ReturnValue')"
 
 # robocopy's fault: exit code 8, the first file fails and the log names it.
+# robocopy knows its documented switches only: a mistyped one stops it before anything is copied.
+for sw in /XF: /MIRR /LOGG:x.log /E:3; do
+  out_r=$(on "$m" robocopy.exe 'D:\' 'E:\typo' /E "$sw" /L 2>&1); code=$?
+  expect_eq "robocopy refuses $sw" "16|ERROR : Invalid Parameter #4 : \"$sw\"" \
+    "$code|$(grep -a 'Invalid Parameter' <<<"$out_r" | tr -d '\r')"
+done
+on "$m" robocopy.exe 'D:\' 'E:\listed' /E /L /NJH /NJS /R:0 /W:0 /MT:16 /COPY:DAT /DCOPY:DAT /SL /SJ >/dev/null
+expect_eq "documented switches, /L included (1: files to copy)" 1 "$?"
 "$SIM/fault" "$m" robocopy-exit 8
 on "$m" robocopy.exe 'D:\' 'E:\copy8' /E "/UNILOG+:$WORK/r8.log" >/dev/null
 expect_eq "robocopy fault exit code" 8 "$?"
@@ -135,7 +176,7 @@ expect_true "the log names the failed file" bash -c "iconv -f UTF-16 -t UTF-8 '$
 # A cmdlet fault, and the Eject verb taking a USB stick's media away.
 "$SIM/fault" "$m" cmdlet Format-Volume "The device is not ready."
 expect_eq "cmdlet fault" "The device is not ready." \
-  "$(ps "$m" 'try { Format-Volume -DriveLetter E -FileSystem NTFS -Confirm:$false -ErrorAction Stop } catch { $_.Exception.Message }')"
+  "$(ps "$m" 'try { Format-Volume -DriveLetter E -FileSystem NTFS -Confirm:$false -ErrorAction Stop } catch { ($_.Exception.Message -split "\r?\n")[0] }')"
 ps "$m" '$sh = New-Object -ComObject Shell.Application; try { $sh.Namespace(17).ParseName("E:").InvokeVerb("Eject") } catch {}; try { $sh.Namespace(17).ParseName("C:").InvokeVerb("Eject") } catch {}' 2>&1
 expect_eq "ejected stick: no media" "0|No Media|0" "$(state "$m" '.disks[2] | "\(.Size)|\(.OperationalStatus)|\(.partitions | length)"')"
 expect_eq "the system disk is not ejected" 4 "$(state "$m" '.disks[0].partitions | length')"

@@ -34,6 +34,11 @@ if (-not ([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdenti
     exit 5
 }
 
+# The end of each run, for the diskpart-gap fault that the wrapper (sim/tools/diskpart) checks.
+function Save-RunEnd {
+    try { [System.IO.File]::WriteAllText([System.IO.Path]::Combine($env:QUILLMOOR_SIM_MACHINE, 'diskpart.last'), [string][DateTimeOffset]::UtcNow.ToUnixTimeMilliseconds()) } catch {}
+}
+
 $disk = $null   # selected disk number
 $part = $null   # selected partition number
 $MiB = [uint64]1048576
@@ -150,6 +155,26 @@ function Invoke-Line([string]$line) {
                         if ("$($d.PartitionStyle)" -ne 'GPT') { Fail-Vds 'The specified partition type is not valid.' }
                         $params.GptType = $MSR
                     }
+                    'extended' {
+                        # One extended partition per MBR disk ("create partition extended",
+                        # Windows Commands reference).
+                        if ("$($d.PartitionStyle)" -ne 'MBR') { Fail-Vds 'The specified partition type is not valid.' }
+                        $params.MbrType = '5'
+                    }
+                    'logical' {
+                        $lp = @{ DiskNumber = $disk }
+                        if ($params.Size) { $lp.Size = $params.Size }
+                        if ($params.Offset) { $lp.Offset = $params.Offset }
+                        try {
+                            $p = New-SimLogicalPartition @lp
+                        } catch {
+                            if ($_.Exception.Message -match 'capacity') { Fail-Vds 'There is not enough usable space for this operation.' }
+                            throw
+                        }
+                        $script:part = [int]$p.PartitionNumber
+                        Say 'DiskPart succeeded in creating the specified partition.', ''
+                        return $true
+                    }
                     'primary' {
                         if ($opts['id']) {
                             if ("$($d.PartitionStyle)" -eq 'GPT') { $params.GptType = $opts['id'] } else { $params.MbrType = [string][Convert]::ToInt32(($opts['id'] -replace '^0x', ''), 16) }
@@ -163,7 +188,7 @@ function Invoke-Line([string]$line) {
                     if ($_.Exception.Message -match 'capacity') { Fail-Vds 'There is not enough usable space for this operation.' }
                     throw
                 }
-                if ($kind -ne 'primary' -and "$($p.DriveLetter)".Trim([char]0)) {
+                if ($kind -ne 'primary' -and $kind -ne 'extended' -and "$($p.DriveLetter)".Trim([char]0)) {
                     # diskpart does not mount EFI and reserved partitions.
                     Remove-PartitionAccessPath -InputObject $p -AccessPath ("$($p.DriveLetter)" + ':\')
                 }
@@ -250,7 +275,8 @@ function Invoke-Line([string]$line) {
         }
     } catch {
         if ($noerr) { return $true }
-        Say 'Virtual Disk Service error:', $_.Exception.Message, ''
+        # The cmdlets' messages carry a Storage "Activity ID" line, which diskpart does not print.
+        Say 'Virtual Disk Service error:', (($_.Exception.Message -split '\r?\n')[0]), ''
         $script:exitCode = 4
         return $false
     }
@@ -262,4 +288,5 @@ foreach ($line in $lines) {
     if (-not (Invoke-Line $line)) { break }
 }
 Say 'Leaving DiskPart...'
+Save-RunEnd
 exit $script:exitCode

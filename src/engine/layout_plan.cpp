@@ -150,6 +150,10 @@ int main_partition_index(const LayoutPlan& plan) {
     return windows >= 0 ? windows : largest(false);
 }
 
+bool is_logical_row(std::size_t index, std::size_t rows, std::string_view style) {
+    return is_mbr_style(style) && rows > 4 && index >= 3;
+}
+
 LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs) {
     const bool mbr = is_mbr_style(inputs.style);
     LayoutPlan plan;
@@ -170,7 +174,12 @@ LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs) {
         if (is_fat32(e)) e.size_mb = std::min(e.size_mb, FAT32_MAX_MB);
     }
 
-    const std::uint64_t available = available_mb(inputs.target_size, inputs.style);
+    std::uint64_t boot_records_mb = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (is_logical_row(i, plan.size(), inputs.style)) ++boot_records_mb;
+    }
+    const std::uint64_t disk_mb = available_mb(inputs.target_size, inputs.style);
+    const std::uint64_t available = disk_mb > boot_records_mb ? disk_mb - boot_records_mb : 0;
     const std::uint64_t sum = total_mb(plan);
     const int main_index = main_partition_index(plan);
     if (sum > available) {
@@ -183,9 +192,10 @@ LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs) {
     }
 
     std::uint64_t offset = 1;
-    for (PlanEntry& e : plan) {
-        e.offset_mb = offset;
-        offset += e.size_mb;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (is_logical_row(i, plan.size(), inputs.style)) ++offset;
+        plan[i].offset_mb = offset;
+        offset += plan[i].size_mb;
     }
     return plan;
 }
@@ -198,7 +208,10 @@ LayoutCheck check_layout(const LayoutPlan& plan, std::uint64_t target_size,
     const std::uint64_t available = available_mb(target_size, style);
 
     std::uint64_t end = 1;
-    for (const PlanEntry& e : plan) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlanEntry& e = plan[i];
+        // A logical drive's boot record takes the MB in front of it.
+        if (is_logical_row(i, plan.size(), style)) ++end;
         if (e.offset_mb < end) {
             check.problems.push_back("\"" + e.name +
                                      "\" starts before the partition in front of it ends (" +

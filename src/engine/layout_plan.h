@@ -72,4 +72,9 @@ int main_partition_index(const LayoutPlan& plan);
 
 bool is_mbr_style(std::string_view style);
 
+// An MBR table has four entries. A plan with more rows puts the fourth and later ones as logical
+// drives into one extended partition that fills the entry left; each logical drive needs the MB
+// in front of it for its boot record, so the planner leaves that MB free.
+bool is_logical_row(std::size_t index, std::size_t rows, std::string_view style);
+
 }  // namespace qm

@@ -28,13 +28,20 @@ std::uint64_t field_value(std::string_view field) {
 std::string supported_size_command(std::uint32_t disk, std::uint32_t partition) {
     return "$ErrorActionPreference='Stop'; try { $s = Get-PartitionSupportedSize -DiskNumber " +
            std::to_string(disk) + " -PartitionNumber " + std::to_string(partition) +
-           "; \"$($s.SizeMin) $($s.SizeMax)\" } catch { 'ERR ' + $_.Exception.Message }";
+           "; \"$($s.SizeMin) $($s.SizeMax)\" } catch { 'ERR ' + ($_.Exception.Message -split "
+           "'\\r?\\n')[0] }";
 }
 
 Result<SupportedSize> read_supported_size_reply(const Result<std::string>& reply) {
     if (!reply.ok()) return fail(reply.error());
     const std::string& out = reply.value();
-    if (starts_with(out, "ERR ")) return fail(std::string(trim(std::string_view(out).substr(4))));
+    if (starts_with(out, "ERR ")) {
+        // Only the first line: Storage errors go on with "Activity ID: {guid}", which means
+        // nothing to the user, and an older query text may still send the whole message.
+        std::string_view message = std::string_view(out).substr(4);
+        message = message.substr(0, message.find_first_of("\r\n"));
+        return fail(std::string(trim(message)));
+    }
 
     std::uint64_t fields[2] = {0, 0};
     std::string_view rest = out;

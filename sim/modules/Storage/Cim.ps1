@@ -1,5 +1,6 @@
-# Stand-in CIM cmdlets: the Win32_ShadowCopy class, which is all the program asks CIM for.
-# A shadow copy is a copy of the volume's directory taken when it is created.
+# Stand-in CIM cmdlets: the Win32_ShadowCopy class (a shadow copy is a copy of the volume's
+# directory taken when it is created) and, in the Storage namespace, MSFT_Disk with its Clear
+# method, which the program uses to zero a whole disk.
 
 function Remove-SimShadowCopiesOf($s, $vol) {
     $path = Get-SimVolumeGuidPath $vol
@@ -32,8 +33,21 @@ function ConvertTo-SimShadowCopy($sc) {
     }
 }
 
-function Assert-SimCimClass([string]$ClassName) {
-    if ($ClassName -ne 'Win32_ShadowCopy') { Fail 'Invalid class ' 'MetadataError' }
+$script:StorageNamespace = 'root/Microsoft/Windows/Storage'
+
+function Assert-SimCimClass([string]$ClassName, [string]$Namespace) {
+    $ns = ($Namespace -replace '\\', '/').Trim('/')
+    if ($ClassName -eq 'MSFT_Disk' -and $ns -eq $script:StorageNamespace) { return }
+    if ($ClassName -eq 'Win32_ShadowCopy' -and ($ns -eq '' -or $ns -eq 'root/cimv2')) { return }
+    Fail 'Invalid class ' 'MetadataError'
+}
+
+# A WQL condition of one property: Name='text', Name="text" or Name=number.
+function Split-SimCimFilter([string]$Where) {
+    if ($Where -match '^\s*(\w+)\s*=\s*''(.*)''\s*$' -or $Where -match '^\s*(\w+)\s*=\s*"(.*)"\s*$' -or $Where -match '^\s*(\w+)\s*=\s*(\d+)\s*$') {
+        return @($Matches[1], $Matches[2])
+    }
+    Fail 'Invalid query ' 'InvalidArgument'
 }
 
 function Get-CimInstance {
@@ -50,15 +64,19 @@ function Get-CimInstance {
             $cls = $ClassName
             $where = $Filter
             if ($Query -match '^\s*select\s+.+?\s+from\s+(\w+)(\s+where\s+(.+))?\s*$') { $cls = $Matches[1]; $where = $Matches[3] }
-            if ($null -ne $InputObject) { $cls = 'Win32_ShadowCopy'; $where = "ID='$($InputObject.ID)'" }
-            Assert-SimCimClass $cls
-            $all = @((Get-SimState).shadow_copies | Where-Object { $_ })
+            $ns = $Namespace
+            if ($null -ne $InputObject) { $cls = 'Win32_ShadowCopy'; $ns = ''; $where = "ID='$($InputObject.ID)'" }
+            Assert-SimCimClass $cls $ns
+            if ($cls -eq 'MSFT_Disk') {
+                $all = @((Get-SimState).disks | Sort-Object { [int]$_.Number } | ForEach-Object { ConvertTo-SimDisk $_ })
+            } else {
+                $all = @((Get-SimState).shadow_copies | Where-Object { $_ } | ForEach-Object { ConvertTo-SimShadowCopy $_ })
+            }
             if ($where) {
-                if ($where -notmatch '^\s*(\w+)\s*=\s*[''"](.*)[''"]\s*$') { Fail 'Invalid query ' 'InvalidArgument' }
-                $prop = $Matches[1]; $val = $Matches[2]
+                $prop, $val = Split-SimCimFilter $where
                 $all = @($all | Where-Object { "$($_.$prop)" -eq $val })
             }
-            foreach ($sc in $all) { ConvertTo-SimShadowCopy $sc }
+            $all
         }
     }
 }
@@ -74,12 +92,29 @@ function Invoke-CimMethod {
     )
     process {
         Invoke-SimCmdlet $PSCmdlet 'Invoke-CimMethod' {
-            if ($null -ne $InputObject) { Fail "The method $MethodName is not supported by the stand-in host." 'NotImplemented' }
-            Assert-SimCimClass $ClassName
+            if ($null -ne $InputObject) {
+                if (-not (@($InputObject.PSObject.TypeNames) -match 'MSFT_Disk$') -or $MethodName -ne 'Clear') {
+                    Fail "The method $MethodName is not supported by the stand-in host." 'NotImplemented'
+                }
+                return (Invoke-SimDiskClearMethod $InputObject.Number $Arguments)
+            }
+            Assert-SimCimClass $ClassName $Namespace
             if ($MethodName -ne 'Create') { Fail 'Method not found ' 'MetadataError' }
             New-SimShadowCopy ([string]$Arguments['Volume']) ([string]$Arguments['Context'])
         }
     }
+}
+
+# MSFT_Disk.Clear(RemoveData, RemoveOEM, ZeroOutEntireDisk): a refusal is a return value, not an
+# error; without administrator rights it is Access denied (40001) ("Clear method of the MSFT_Disk
+# class", Microsoft's Storage management API documentation).
+function Invoke-SimDiskClearMethod([uint32]$Number, $Arguments) {
+    $reply = { param($code) [pscustomobject]@{ ReturnValue = [uint32]$code; ExtendedStatus = $null; PSComputerName = $null } }
+    if (-not (Test-SimAdmin)) { return & $reply 40001 }
+    $flag = { param($name) $null -ne $Arguments -and $Arguments.Contains($name) -and [bool]$Arguments[$name] }
+    $refusal = Invoke-SimDiskClear $Number (& $flag 'RemoveData') (& $flag 'RemoveOEM') (& $flag 'ZeroOutEntireDisk')
+    if ($refusal) { return & $reply $refusal[0] }
+    & $reply 0
 }
 
 function New-SimShadowCopy([string]$Volume, [string]$Context) {

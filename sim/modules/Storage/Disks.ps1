@@ -101,38 +101,52 @@ function Set-SimDiskStyle($s, $d, [string]$style) {
     }
 }
 
+# Clear-Disk takes -RemoveData, -RemoveOEM and -PassThru ("Clear-Disk", Microsoft's Storage module
+# reference); zeroing the whole disk is only offered by the MSFT_Disk Clear method (below), so
+# -ZeroOutEntireDisk is rejected here as PowerShell rejects any parameter a cmdlet lacks.
 function Clear-Disk {
     [CmdletBinding(SupportsShouldProcess, ConfirmImpact = 'High')]
     param(
         [Parameter(Position = 0)] [uint32[]] $Number,
         [string[]] $UniqueId, [string[]] $FriendlyName, [string[]] $Path,
         [Parameter(ValueFromPipeline)] [psobject] $InputObject,
-        [switch] $RemoveData, [switch] $RemoveOEM, [switch] $ZeroOutEntireDisk, [switch] $PassThru
+        [switch] $RemoveData, [switch] $RemoveOEM, [switch] $PassThru
     )
     process {
         Invoke-SimCmdlet $PSCmdlet 'Clear-Disk' -Mutating {
             $targets = Select-SimDisks (Get-SimState) $Number $UniqueId $FriendlyName $null $Path $InputObject
             foreach ($t in $targets) {
                 if (-not $PSCmdlet.ShouldProcess("Disk $($t.Number)", 'Clear-Disk')) { continue }
-                Update-SimState {
-                    param($s)
-                    $d = Find-SimDisk $s $t.Number
-                    if ([uint64]$d.Size -eq 0) { Fail 'The device is not ready.' }
-                    if ($d.partitions | Where-Object { Test-SimCriticalPartition $_ }) { Fail 'Operation not supported on a critical disk.' }
-                    Assert-SimDiskWritable $d
-                    if ($d.PartitionStyle -eq 'RAW') { Fail 'The disk has not been initialized.' }
-                    $data = @($d.partitions | Where-Object { Test-SimDataPartition $d $_ })
-                    $oem = @($d.partitions | Where-Object { -not (Test-SimDataPartition $d $_) -and "$($_.GptType)" -ne $script:GptTypes.Msr })
-                    if ($data.Count -and -not $RemoveData) { Fail 'The disk contains data partitions. Use the RemoveData parameter to remove them.' }
-                    if ($oem.Count -and -not $RemoveOEM) { Fail 'The disk contains OEM partitions. Use the RemoveOEM parameter to remove them.' }
-                    Set-SimDiskStyle $s $d 'RAW'
-                } | Out-Null
-                # Nothing of the disk's contents is kept, so a zero fill leaves only this record.
-                if ($ZeroOutEntireDisk) { Add-SimRecord 'zero_fill' @{ disk = [int]$t.Number } }
+                $refusal = Invoke-SimDiskClear $t.Number $RemoveData $RemoveOEM $false
+                if ($refusal) { Fail $refusal[2] }
                 if ($PassThru) { ConvertTo-SimDisk (Find-SimDisk (Get-SimState) $t.Number) }
             }
         }
     }
+}
+
+# Clears a disk as MSFT_Disk.Clear does; returns $null, or when Windows refuses: the documented
+# return code, its text, and the message the cmdlet shows ("Clear method of the MSFT_Disk class", Microsoft's Storage management API).
+function Invoke-SimDiskClear([uint32]$Number, [bool]$RemoveData, [bool]$RemoveOEM, [bool]$Zero) {
+    $refusal = Update-SimState {
+        param($s)
+        $d = Find-SimDisk $s $Number
+        if ([uint64]$d.Size -eq 0) { return @(41015, 'There is no media in the device.', 'The device is not ready.') }
+        if ($d.partitions | Where-Object { Test-SimCriticalPartition $_ }) { return @(41009, 'Operation not supported on a critical disk.', 'Operation not supported on a critical disk.') }
+        if ($d.IsOffline) { return @(41003, 'The disk is offline.', 'The disk is offline.') }
+        if ($d.IsReadOnly) { return @(41002, 'The disk is read only.', 'The media is write protected.') }
+        if ($d.PartitionStyle -eq 'RAW') { return @(41000, 'The disk has not been initialized.', 'The disk has not been initialized.') }
+        $data = @($d.partitions | Where-Object { Test-SimDataPartition $d $_ })
+        $oem = @($d.partitions | Where-Object { -not (Test-SimDataPartition $d $_) -and "$($_.GptType)" -ne $script:GptTypes.Msr })
+        if ($data.Count -and -not $RemoveData) { return @(41008, 'Cannot clear with data partitions present. To clear data partitions, use the RemoveData flag.', 'The disk contains data partitions. Use the RemoveData parameter to remove them.') }
+        if ($oem.Count -and -not $RemoveOEM) { return @(41007, 'Cannot clear with OEM partitions present. To clear OEM partitions, use the RemoveOEM flag.', 'The disk contains OEM partitions. Use the RemoveOEM parameter to remove them.') }
+        Set-SimDiskStyle $s $d 'RAW'
+        $null
+    }
+    if ($refusal) { return , $refusal }
+    # Nothing of the disk's contents is kept, so a zero fill leaves only this record.
+    if ($Zero) { Add-SimRecord 'zero_fill' @{ disk = [int]$Number } }
+    $null
 }
 
 function Test-SimDataPartition($d, $p) {

@@ -16,6 +16,9 @@ function Get-SimPartitionTypeText($d, $p) {
             default                   { return 'Unknown' }
         }
     }
+    # Get-Partition calls a logical drive "Logical" and its container "Extended", whatever type
+    # byte the logical drive holds.
+    if ($p.PSObject.Properties['Logical'] -and $p.Logical) { return 'Logical' }
     switch ([int]$p.MbrType) {
         1 { 'FAT12' } 4 { 'FAT16' } 5 { 'Extended' } 6 { 'Huge' } 7 { 'IFS' }
         11 { 'FAT32' } 12 { 'FAT32 XINT13' } 14 { 'XINT13' } 15 { 'XINT13 Extended' }
@@ -31,13 +34,18 @@ function Get-SimUsableRange($d) {
     [pscustomobject]@{ Start = $script:MiB; End = [uint64]([Math]::Floor($end / $script:MiB) * $script:MiB) }
 }
 
-# Free extents between partitions, aligned to 1 MB.
+function Test-SimLogical($p) { [bool]($p.PSObject.Properties['Logical'] -and $p.Logical) }
+
+function Test-SimExtended($p) { $null -ne $p.MbrType -and @(5, 15) -contains [int]$p.MbrType }
+
+# Free extents between partitions, aligned to 1 MB. Logical drives lie inside their extended
+# partition, which counts as one used extent here.
 function Get-SimFreeExtents($d) {
     if ($d.PartitionStyle -eq 'RAW' -or [uint64]$d.Size -eq 0) { return @() }
     $r = Get-SimUsableRange $d
     $cursor = $r.Start
     $out = [System.Collections.Generic.List[object]]::new()
-    foreach ($p in @($d.partitions | Sort-Object { [uint64]$_.Offset })) {
+    foreach ($p in @($d.partitions | Where-Object { -not (Test-SimLogical $_) } | Sort-Object { [uint64]$_.Offset })) {
         $o = [uint64]$p.Offset
         if ($o -gt $cursor) { $out.Add([pscustomobject]@{ Offset = $cursor; Size = $o - $cursor }) }
         $pe = $o + [uint64]$p.Size
@@ -51,7 +59,7 @@ function Get-SimFreeExtents($d) {
 function ConvertTo-SimDisk($d) {
     $parts = @($d.partitions)
     $alloc = [uint64]0
-    foreach ($p in $parts) { $alloc += [uint64]$p.Size }
+    foreach ($p in $parts) { if (-not (Test-SimLogical $p)) { $alloc += [uint64]$p.Size } }
     $largest = [uint64]0
     foreach ($e in (Get-SimFreeExtents $d)) { if ($e.Size -gt $largest) { $largest = $e.Size } }
     $isBoot = [bool]($parts | Where-Object { $_.IsBoot })

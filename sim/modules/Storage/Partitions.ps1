@@ -165,6 +165,16 @@ function New-Partition {
                 $sector = [uint64]$d.LogicalSectorSize
                 $type = if ($gpt) { if ($GptType) { $GptType.ToLowerInvariant() } else { $script:GptTypes.Basic } } else { ConvertTo-SimMbrType $MbrType }
                 if ($gpt -and $type -notmatch '^\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\}$') { Fail 'The parameter is incorrect.' 'InvalidArgument' }
+                # An MBR table has four entries: primary partitions and at most one extended
+                # partition that holds the logical drives. MSFT_Disk.CreatePartition returns 41004
+                # "The partition limit for this disk has been reached." (Microsoft's Storage
+                # management API documentation).
+                if (-not $gpt -and @($d.partitions | Where-Object { -not (Test-SimLogical $_) }).Count -ge 4) {
+                    Fail 'The partition limit for this disk has been reached.'
+                }
+                if (-not $gpt -and (Test-SimExtended ([pscustomobject]@{ MbrType = $type })) -and @($d.partitions | Where-Object { Test-SimExtended $_ }).Count) {
+                    Fail 'The parameter is incorrect.' 'InvalidArgument'
+                }
                 $extents = @(Get-SimFreeExtents $d)
                 if ($bound.ContainsKey('Offset')) {
                     if ($Offset % $sector -ne 0) { Fail 'The parameter is incorrect.' 'InvalidArgument' }
@@ -225,6 +235,11 @@ function Remove-Partition {
                 $ref = Find-SimPartition $s $r.Disk.Number $r.Number
                 Assert-SimDiskWritable $ref.Disk
                 if (Test-SimCriticalPartition $ref.Part) { Fail 'The operation is not allowed on a system or critical partition.' }
+                # The extended partition goes only once its logical drives are gone ("delete
+                # partition", Windows Commands reference: logical drives first).
+                if ((Test-SimExtended $ref.Part) -and @($ref.Disk.partitions | Where-Object { Test-SimLogical $_ }).Count) {
+                    Fail 'The extended partition is not empty.'
+                }
                 Remove-SimPartitionFiles $s $ref.Part
                 $ref.Disk.partitions = @($ref.Disk.partitions | Where-Object { -not [object]::ReferenceEquals($_, $ref.Part) })
             } | Out-Null
@@ -260,7 +275,11 @@ function Get-PartitionSupportedSize {
     )
     process {
         $bound = $PSBoundParameters
-        Invoke-SimCmdlet $PSCmdlet 'Get-PartitionSupportedSize' {
+        # The size range comes from the volume's file system, which Windows asks only for an
+        # administrator: without rights the cmdlet fails like the changing ones do ("Access to a
+        # CIM resource was not available to the client.", MSFT_Partition GetSupportedSize returns
+        # Access denied (40001) in Microsoft's Storage management API documentation).
+        Invoke-SimCmdlet $PSCmdlet 'Get-PartitionSupportedSize' -Mutating {
             $r = Select-SimPartitionRef (Get-SimState) $bound $InputObject
             Get-SimSupportedSize $r.Disk $r.Part
         }
@@ -342,7 +361,11 @@ function Set-Partition {
                     if ($IsHidden) { $p.DriveLetter = '' }
                 }
                 if ($bound.ContainsKey('IsReadOnly')) { $p.IsReadOnly = $IsReadOnly }
-                if ($bound.ContainsKey('NoDefaultDriveLetter')) { $p.NoDefaultDriveLetter = $NoDefaultDriveLetter }
+                # NoDefaultDriveLetter is the GPT basic data attribute 0x8000000000000000
+                # (GPT_BASIC_DATA_ATTRIBUTE_NO_DRIVE_LETTER: PARTITION_INFORMATION_GPT and diskpart's
+                # "gpt attributes", Microsoft's documentation); an MBR entry has no attribute field,
+                # so on MBR the setting is accepted and has no effect.
+                if ($bound.ContainsKey('NoDefaultDriveLetter') -and $gpt) { $p.NoDefaultDriveLetter = $NoDefaultDriveLetter }
                 if ($bound.ContainsKey('IsShadowCopy')) { $p.IsShadowCopy = $IsShadowCopy }
                 if ($bound.ContainsKey('NewDriveLetter')) { Set-SimLetter $s $ref ([string]$NewDriveLetter) }
             } | Out-Null
@@ -421,5 +444,63 @@ function Remove-PartitionAccessPath {
                 }
             } | Out-Null
         }
+    }
+}
+
+# Room for logical drives inside the extended partition: each logical drive is preceded by its
+# extended boot record, for which Windows leaves the megabyte in front of it ("create partition
+# logical", Windows Commands reference; 1 MB alignment). Each extent is where a new logical drive's
+# data can lie.
+function Get-SimLogicalExtents($d, $ext) {
+    $cursor = [uint64]$ext.Offset
+    $end = [uint64]$ext.Offset + [uint64]$ext.Size
+    $out = [System.Collections.Generic.List[object]]::new()
+    foreach ($l in @($d.partitions | Where-Object { Test-SimLogical $_ } | Sort-Object { [uint64]$_.Offset })) {
+        $o = [uint64]$l.Offset
+        if ($o -ge $cursor + 2 * $script:MiB) { $out.Add([pscustomobject]@{ Offset = $cursor + $script:MiB; Size = $o - $script:MiB - $cursor - $script:MiB }) }
+        $cursor = [uint64]([Math]::Ceiling(($o + [uint64]$l.Size) / $script:MiB) * $script:MiB)
+    }
+    if ($end -gt $cursor + $script:MiB) { $out.Add([pscustomobject]@{ Offset = $cursor + $script:MiB; Size = $end - $cursor - $script:MiB }) }
+    $out.ToArray()
+}
+
+# diskpart's "create partition logical [size=] [offset=]": a logical drive in the disk's extended
+# partition, type 0x06 until a file system is written ("create partition primary": without id=
+# an MBR partition gets type 0x06). Size and Offset in bytes; 0 for none.
+function New-SimLogicalPartition {
+    [CmdletBinding()]
+    param([uint32] $DiskNumber, [uint64] $Size, [uint64] $Offset)
+    Invoke-SimCmdlet $PSCmdlet 'New-SimLogicalPartition' -Mutating {
+        $result = Update-SimState {
+            param($s)
+            $d = Find-SimDisk $s $DiskNumber
+            Assert-SimDiskWritable $d
+            if ($d.PartitionStyle -ne 'MBR') { Fail 'The specified partition type is not valid.' }
+            $ext = @($d.partitions | Where-Object { Test-SimExtended $_ })[0]
+            if ($null -eq $ext) { Fail 'There is no extended partition on the disk.' }
+            $extents = @(Get-SimLogicalExtents $d $ext)
+            if ($Offset -gt 0) {
+                $gap = $extents | Where-Object { $Offset -ge $_.Offset -and $Offset -lt $_.Offset + $_.Size } | Select-Object -First 1
+                if (-not $gap) { Fail 'Not enough available capacity' }
+                $start = $Offset; $room = $gap.Offset + $gap.Size - $Offset
+            } else {
+                $gap = if ($Size -gt 0) { $extents | Where-Object { $_.Size -ge $Size } | Select-Object -First 1 } else { $extents | Sort-Object Size -Descending | Select-Object -First 1 }
+                if (-not $gap) { Fail 'Not enough available capacity' }
+                $start = $gap.Offset; $room = $gap.Size
+            }
+            $len = if ($Size -gt 0) { $Size } else { $room }
+            if ($len -eq 0 -or $len -gt $room) { Fail 'Not enough available capacity' }
+            $p = New-SimPartitionRecord $s $d $start $len $null 6
+            $p | Add-Member -NotePropertyName Logical -NotePropertyValue $true
+            $d.partitions = @($d.partitions) + $p
+            Set-SimPartitionsSorted $d
+            if ($s.auto_letters) {
+                $free = Get-SimFreeLetter $s
+                if ($free) { $p.DriveLetter = $free }
+            }
+            [pscustomobject]@{ Disk = [int]$d.Number; Number = (Get-SimPartitionNumber $d $p) }
+        }
+        $r = Find-SimPartition (Get-SimState) $result.Disk $result.Number
+        ConvertTo-SimPartition $r.Disk $r.Part $r.Number
     }
 }

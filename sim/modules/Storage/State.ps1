@@ -164,6 +164,13 @@ function Fail([string]$Message, [string]$Category = 'InvalidOperation') {
 }
 
 function New-SimErrorRecord([string]$Message, [string]$Category, [string]$Command, $Target) {
+    # The Storage module's errors carry the provider's extended status: the message, a line
+    # break and "Activity ID: {guid}" (for example "The requested access path is already in
+    # use.\r\nActivity ID: {...}", as Add-PartitionAccessPath reports it on Windows). The CIM
+    # cmdlets themselves (Get-CimInstance, Invoke-CimMethod, Remove-CimInstance) add none.
+    if ($Command -notlike '*-Cim*') {
+        $Message = $Message + "`r`nActivity ID: {" + [guid]::NewGuid().ToString() + '}'
+    }
     $ex = [System.InvalidOperationException]::new($Message)
     $cat = [System.Management.Automation.ErrorCategory]::InvalidOperation
     [void][System.Enum]::TryParse([System.Management.Automation.ErrorCategory], $Category, $true, [ref]$cat)

@@ -10,7 +10,7 @@
         'Set-Partition', 'Add-PartitionAccessPath', 'Remove-PartitionAccessPath',
         'Get-Volume', 'Set-Volume', 'Format-Volume', 'Repair-Volume', 'Optimize-Volume',
         'Get-CimInstance', 'Invoke-CimMethod', 'Remove-CimInstance',
-        'New-SimComObject'
+        'New-SimComObject', 'New-SimLogicalPartition'
     )
     CmdletsToExport   = @()
     VariablesToExport = @()

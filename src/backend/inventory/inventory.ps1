@@ -1,5 +1,8 @@
 
 [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+# Windows PowerShell 5.1's type data for System.Array makes ConvertTo-Json write some arrays as
+# {"value":[...],"Count":n}; without it every array is written as an array.
+Remove-TypeData System.Array -ErrorAction SilentlyContinue
 $ErrorActionPreference = 'SilentlyContinue'
 $ProgressPreference = 'SilentlyContinue'
 $disks = @(Get-Disk | ForEach-Object {

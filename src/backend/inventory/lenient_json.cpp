@@ -100,9 +100,23 @@ bool flag(const json* value) {
     }
 }
 
+namespace {
+
+// Windows PowerShell 5.1's ConvertTo-Json writes an array that went through the extended type
+// system (System.Array's type data adds a Count) as {"value":[...],"Count":n}.
+bool is_wrapped_array(const json& value) {
+    if (!value.is_object() || value.size() != 2) return false;
+    const json* items = member(value, "value");
+    const json* count = member(value, "Count");
+    return items && count && items->is_array() && count->is_number();
+}
+
+}  // namespace
+
 std::vector<const json*> list(const json* value) {
     std::vector<const json*> items;
     if (!value || value->is_null()) return items;
+    if (is_wrapped_array(*value)) value = member(*value, "value");
     if (!value->is_array()) {
         items.push_back(value);
         return items;

@@ -27,7 +27,8 @@ std::uint64_t unsigned_number(const nlohmann::json* value);
 // true/false as they are; an integer: not 0; a string: "true" in any letter case; else false.
 bool flag(const nlohmann::json* value);
 
-// An array's elements in order; missing or null: none; any other single value: that value.
+// An array's elements in order (also an array that Windows PowerShell 5.1 wrote as the object
+// {"value":[...],"Count":n}); missing or null: none; any other single value: that value.
 std::vector<const nlohmann::json*> list(const nlohmann::json* value);
 
 }  // namespace qm::lenient

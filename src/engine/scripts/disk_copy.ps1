@@ -24,8 +24,15 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     Prog 3
 
     $gpt = $Style -eq 'GPT'
-    $made = New-Object System.Collections.ArrayList
-    foreach ($e in $Plan) {
+    $rows = @($Plan)
+    # An MBR table has four entries. Past four rows, the fourth and later ones become logical
+    # drives in one extended partition ("create partition extended" and "create partition
+    # logical", Windows Commands reference); the plan left the MB before each one free for its
+    # boot record. They are made by one diskpart script: diskpart runs back to back may fail.
+    $firstLogical = $rows.Count
+    if (-not $gpt -and $rows.Count -gt 4) { $firstLogical = 3 }
+    for ($i = 0; $i -lt $firstLogical; $i++) {
+        $e = $rows[$i]
         Step 'Creating a partition ...'
         $np = @{ DiskNumber = $Tgt; Offset = [uint64]$e.Offset }
         if ($e.Max) { $np.UseMaximumSize = $true } else { $np.Size = [uint64]$e.Size }
@@ -39,6 +46,29 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
         }
         $p = New-Partition @np
         Ok "Successfully created the partition $($p.PartitionNumber)"
+    }
+    if ($firstLogical -lt $rows.Count) {
+        Step 'Creating a partition ...'
+        $last = $rows[$rows.Count - 1]
+        $extStart = [uint64]$rows[$firstLogical].Offset - [uint64]1048576
+        $extMb = [uint64](([uint64]$last.Offset + [uint64]$last.Size - $extStart) / 1048576)
+        $lines = @("select disk $Tgt", "create partition extended offset=$([uint64]($extStart / 1024)) size=$extMb")
+        for ($i = $firstLogical; $i -lt $rows.Count; $i++) {
+            $e = $rows[$i]
+            $lines += "create partition logical offset=$([uint64]([uint64]$e.Offset / 1024)) size=$([uint64]([uint64]$e.Size / 1048576))"
+        }
+        [void](Run-Diskpart $lines)
+        try { Update-Disk -Number $Tgt | Out-Null } catch {}
+    }
+    # Partition numbers follow the offsets, the extended partition's included, so each row finds
+    # its partition once all are made.
+    $parts = @(Get-Partition -DiskNumber $Tgt)
+    $made = New-Object System.Collections.ArrayList
+    for ($i = 0; $i -lt $rows.Count; $i++) {
+        $e = $rows[$i]
+        $p = $parts | Where-Object { [uint64]$_.Offset -eq [uint64]$e.Offset } | Select-Object -First 1
+        if ($null -eq $p) { throw "The partition planned at $([uint64]$e.Offset / 1048576) MB was not created." }
+        if ($i -ge $firstLogical) { Ok "Successfully created the partition $($p.PartitionNumber)" }
         [void]$made.Add(@($e, [int]$p.PartitionNumber))
     }
     Prog 5
@@ -115,7 +145,12 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
                     Remove-PartitionAccessPath -DiskNumber $Tgt -PartitionNumber $n -AccessPath ($letter + ':\') | Out-Null
                 }
             } catch {}
-            try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
+            # NoDefaultDriveLetter is a GPT attribute and means nothing on MBR, where the recovery
+            # type 0x27 is what keeps a letter away ("TypeID", Windows Setup's unattend reference:
+            # the MBR recovery partition receives no drive letter by default).
+            if ($gpt) {
+                try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
+            }
         }
         if ($e.Hidden) {
             try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -IsHidden $true | Out-Null } catch {}

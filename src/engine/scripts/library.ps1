@@ -28,6 +28,9 @@ function Say([string]$k, [string]$m) {
     # One protocol line per report: error texts of the storage cmdlets can span several lines.
     # Other control characters, NEL and the Unicode line and paragraph separators would reach the
     # window as they are, so they become blanks as well.
+    # The Storage cmdlets end their messages with a line "Activity ID: {guid}", which tells the
+    # user nothing and would make every report of the same error look different.
+    $m = $m -replace '[\r\n]+\s*Activity ID:\s*\{?[0-9A-Fa-f-]*\}?', ''
     $m = ($m -replace '[\r\n]+', ' ' -replace '[\x00-\x1F\x7F\u0085\u2028\u2029]', ' ').TrimEnd()
     [Console]::Out.WriteLine($k + ' ' + $m)
 }
@@ -68,16 +71,17 @@ function Style-Of($disk) {
     }
 }
 
-function Run-Diskpart([string[]]$Lines) {
-    $file = Join-Path $env:TEMP ('qm-dp-' + [guid]::NewGuid().ToString('N') + '.txt')
-    # diskpart reads its script in the console's OEM code page; ASCII would turn every other
-    # character into "?". UTF-8 goes without a byte order mark, which diskpart would read as text.
-    $enc = Get-OemEncoding
-    [System.IO.File]::WriteAllText($file, (($Lines -join "`r`n") + "`r`n"), $enc)
+# Successive diskpart scripts need about 15 seconds between them or the later one may fail
+# ("diskpart scripts and examples", Windows Commands reference). Jobs put what belongs together
+# into one script; a run that fails soon after another one is tried once more after the pause.
+$script:DiskpartPauseSeconds = 15.0
+$script:LastDiskpartEnd = $null
+
+function Invoke-DiskpartOnce([string]$File) {
     try {
-        $r = Invoke-NativeTool (Get-ToolPath 'diskpart.exe') @('/s', $file)
+        $r = Invoke-NativeTool (Get-ToolPath 'diskpart.exe') @('/s', $File)
     } finally {
-        Remove-Item -LiteralPath $file -Force -ErrorAction SilentlyContinue
+        $script:LastDiskpartEnd = [DateTime]::UtcNow
     }
     $out = $r.Output
     # diskpart does not always set its exit code when it fails; its messages tell.
@@ -86,6 +90,28 @@ function Run-Diskpart([string[]]$Lines) {
         throw ('diskpart: ' + ($last -join ' '))
     }
     $out
+}
+
+function Run-Diskpart([string[]]$Lines) {
+    $file = Join-Path $env:TEMP ('qm-dp-' + [guid]::NewGuid().ToString('N') + '.txt')
+    # diskpart reads its script in the console's OEM code page; ASCII would turn every other
+    # character into "?". UTF-8 goes without a byte order mark, which diskpart would read as text.
+    $enc = Get-OemEncoding
+    [System.IO.File]::WriteAllText($file, (($Lines -join "`r`n") + "`r`n"), $enc)
+    $previous = $script:LastDiskpartEnd
+    try {
+        try {
+            Invoke-DiskpartOnce $file
+        } catch {
+            $soon = $null -ne $previous -and ([DateTime]::UtcNow - $previous).TotalSeconds -lt $script:DiskpartPauseSeconds
+            if (-not $soon) { throw }
+            Log ('diskpart failed right after its previous run; trying again in ' + $script:DiskpartPauseSeconds + ' seconds.')
+            Start-Sleep -Milliseconds ([int]($script:DiskpartPauseSeconds * 1000))
+            Invoke-DiskpartOnce $file
+        }
+    } finally {
+        Remove-Item -LiteralPath $file -Force -ErrorAction SilentlyContinue
+    }
 }
 
 function Get-FreeLetter {
@@ -128,14 +154,18 @@ function Mount-Part([int]$D, [int]$N) {
 function Dismount-Temp {
     $list = $script:TempLetters.ToArray()
     [array]::Reverse($list)
+    # The letters the cmdlet could not remove all go in one diskpart script: diskpart runs back
+    # to back may fail. noerr lets one failure leave the other removals to run.
+    $fallback = New-Object System.Collections.ArrayList
     foreach ($t in $list) {
         try {
             Remove-PartitionAccessPath -DiskNumber $t[0] -PartitionNumber $t[1] -AccessPath ("$($t[2])" + ':\')
         } catch {
-            try {
-                [void](Run-Diskpart @("select disk $($t[0])", "select partition $($t[1])", "remove letter=$($t[2])"))
-            } catch {}
+            [void]$fallback.AddRange(@("select disk $($t[0])", "select partition $($t[1])", "remove letter=$($t[2]) noerr"))
         }
+    }
+    if ($fallback.Count -gt 0) {
+        try { [void](Run-Diskpart $fallback.ToArray()) } catch {}
     }
     $script:TempLetters.Clear()
 }

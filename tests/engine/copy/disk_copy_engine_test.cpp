@@ -211,6 +211,48 @@ TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {
     EXPECT_TRUE(job.has(EntryKind::Success, "Successfully updated boot information."));
 }
 
+// A BIOS machine's second disk with five volumes (three primary partitions and two logical drives
+// in an extended partition), copied onto a new third disk: an MBR table holds four entries, so
+// the copy makes the fourth and fifth rows logical drives again.
+const char* const FIVE_VOLUME_DISK = R"JQ(
+def vol($name; $file): {FileSystem: "NTFS", FileSystemLabel: $name, files: {($file): $name}};
+def mb: . * 1048576;
+.disks[1].partitions = [
+  {Offset: (1 | mb), Size: (1024 | mb), MbrType: 7, volume: vol("One"; "one.txt")},
+  {Offset: (1025 | mb), Size: (1024 | mb), MbrType: 7, volume: vol("Two"; "two.txt")},
+  {Offset: (2049 | mb), Size: (1024 | mb), MbrType: 7, volume: vol("Three"; "three.txt")},
+  {Offset: (3073 | mb), Size: (2050 | mb), MbrType: 5, volume: null},
+  {Offset: (3074 | mb), Size: (1024 | mb), MbrType: 7, Logical: true, volume: vol("Four"; "four.txt")},
+  {Offset: (4099 | mb), Size: (1024 | mb), MbrType: 7, Logical: true, volume: vol("Five"; "five.txt")}]
+| .disks += [.disks[1] | .Number = 2 | .PartitionStyle = "RAW" | .Signature = null | .partitions = []
+             | .Location = "Integrated : Adapter 0 : Port 0 : Target 2 : LUN 0"]
+)JQ";
+
+TEST_F(DiskCopyJob, FivePartitionMbrDiskCopiesWithLogicalDrives) {
+    ASSERT_NO_FATAL_FAILURE(use_machine("bios-mbr", FIVE_VOLUME_DISK));
+    const DiskCopyRequest request = plan_copy(list(), 1, 2, "MBR");
+    ASSERT_EQ(request.plan.size(), 5u);
+
+    const JobRun job = run(disk_copy_title(1, 2), disk_copy_body(request));
+    ASSERT_EQ(job.finished, (Finished{true, "Disk 1 was copied to disk 2."})) << job.transcript();
+    const nlohmann::json parts = disk_of(state(), 2).at("partitions");
+    // Three primaries, the extended partition, and the logical drives where the plan put them.
+    ASSERT_EQ(parts.size(), 6u) << parts.dump();
+    for (int i : {0, 1, 2}) EXPECT_FALSE(parts[i].value("Logical", false)) << i;
+    EXPECT_EQ(parts[3]["MbrType"], 5);
+    EXPECT_EQ(parts[3]["Offset"].get<std::uint64_t>(), (request.plan[3].offset_mb - 1) * BYTES_PER_MB);
+    for (int i : {4, 5}) {
+        EXPECT_TRUE(parts[i].value("Logical", false)) << i;
+        EXPECT_EQ(parts[i]["Offset"].get<std::uint64_t>(), request.plan[i - 1].offset_mb * BYTES_PER_MB) << i;
+        EXPECT_EQ(parts[i]["Size"].get<std::uint64_t>(), request.plan[i - 1].size_mb * BYTES_PER_MB) << i;
+    }
+    const std::pair<std::uint32_t, const char*> files[] = {
+        {1, "one.txt"}, {2, "two.txt"}, {3, "three.txt"}, {5, "four.txt"}, {6, "five.txt"}};
+    for (const auto& [number, file] : files) {
+        EXPECT_TRUE(fs::exists(volume_dir(2, number) / file)) << file;
+    }
+}
+
 TEST_F(DiskCopyJob, CriticalTargetIsRefusedBeforeAnythingChanges) {
     use_machine("default");
     const nlohmann::json before = state();

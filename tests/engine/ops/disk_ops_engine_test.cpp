@@ -60,6 +60,27 @@ TEST_F(DiskOpsOnMachine, EraseWithAndWithoutInitialising) {
     EXPECT_EQ(disk(state(), 0), before);
 }
 
+// Zero fill goes through the MSFT_Disk Clear method, whose refusals are return codes: the job
+// fails with the code's documented text, and the disk keeps its partitions.
+TEST_F(DiskOpsOnMachine, ZeroFillRefusalsShowTheMethodsText) {
+    struct Case {
+        const char* filter;
+        const char* message;
+    };
+    const Case cases[] = {
+        {".disks[1].IsReadOnly = true", "The disk is read only."},
+        {".disks[1].IsOffline = true", "The disk is offline."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ASSERT_NO_FATAL_FAILURE(make_machine("default", c.filter));
+        const EraseDiskRequest zero{1, true, false, DiskStyle::Gpt};
+        const JobRun r = run(erase_disk_title(zero), erase_disk_script(zero));
+        EXPECT_EQ(r.finished, (Finished{false, c.message})) << r.text();
+        EXPECT_FALSE(disk(state(), 1).at("partitions").empty());
+    }
+}
+
 TEST_F(DiskOpsOnMachine, ConvertAllowedAndRefused) {
     ASSERT_NO_FATAL_FAILURE(make_machine());
     auto convert = [&](int number) {

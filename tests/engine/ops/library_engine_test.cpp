@@ -106,6 +106,9 @@ TEST_F(LibraryOnMachine, RunDiskpartJudgesTheOutputAsWellAsTheExitCode) {
     const JobRun r = run("Diskpart", "$env:windir = " + quote_for_powershell(windir.string()) +
                                          "\n$env:QM_FAKE_LOG = " + quote_for_powershell(fake_log) +
                                          R"PS(
+# These runs fail one right after the other; the retry after diskpart's pause is not what
+# this test is about, so the pause is short.
+$script:DiskpartPauseSeconds = 0.05
 foreach ($mode in @('vds', 'dpe', 'code', 'fine')) {
     $env:QM_FAKE_MODE = $mode
     try {
@@ -212,13 +215,29 @@ $script:Done = 'All basics ran.'
     for (std::size_t i = 0; i < styles.size(); ++i) {
         EXPECT_EQ(r.lines.at(i), styles[i]) << r.text();
     }
-    EXPECT_EQ(r.lines.at(5), "WARN first line Activity ID: {1234}");
+    // A Storage error's "Activity ID" line is left out; nothing else of the message is lost.
+    EXPECT_EQ(r.lines.at(5), "WARN first line");
     // The USB stick's FAT32 volume: 1.5 GB of files.
     EXPECT_EQ(r.lines.at(6).substr(0, 9), "LOG used ");
     EXPECT_GT(std::stod(r.lines.at(6).substr(9)), 1.5e9);
     // Arguments reach the tool exactly as given, blanks, quotes and trailing backslashes included.
     EXPECT_EQ(r.lines.at(7), "LOG [two words][][say \"hi\"][C:\\my dir\\][a\\\\\"b][E:\\]");
     EXPECT_EQ(r.lines.at(8), "LOG code 3: out err");
+}
+
+// diskpart scripts run back to back may fail: the second run is tried again after the pause.
+TEST_F(LibraryOnMachine, DiskpartRightAfterDiskpartIsTriedAgainAfterThePause) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    fault({"diskpart-gap", "6000"});
+    const JobRun r = run("Diskpart twice", R"PS(
+$script:DiskpartPauseSeconds = 6.5
+[void](Run-Diskpart @('select disk 2', 'select partition 1', 'remove letter=E'))
+[void](Run-Diskpart @('select disk 2', 'select partition 1', 'assign letter=K'))
+$script:Done = 'Both ran.'
+)PS");
+    EXPECT_EQ(r.finished, (Finished{true, "Both ran."})) << r.text();
+    EXPECT_EQ(r.count_starting("LOG diskpart failed right after its previous run"), 1u) << r.text();
+    EXPECT_EQ(letter(partition(state(), 2, 1)), "K");
 }
 
 TEST_F(LibraryOnMachine, SupportedSizeQuery) {
@@ -234,6 +253,15 @@ TEST_F(LibraryOnMachine, SupportedSizeQuery) {
     const Result<SupportedSize> missing = query_supported_size(1, 9);
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("9"), std::string::npos) << missing.error();
+    // Windows' Storage errors have a second line, "Activity ID: {...}": the dialog shows one line.
+    EXPECT_EQ(missing.error().find("Activity ID"), std::string::npos) << missing.error();
+    EXPECT_EQ(missing.error().find_first_of("\r\n"), std::string::npos) << missing.error();
+
+    // Without administrator rights Windows does not tell the sizes.
+    fault({"no-admin"});
+    const Result<SupportedSize> refused = query_supported_size(1, 2);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Access to a CIM resource was not available to the client.");
 }
 
 }  // namespace

@@ -141,6 +141,32 @@ TEST(PlanLayout, MbrTargetDropsEfiAndReservedAndMarksWindowsActive) {
     EXPECT_FALSE(plan[1].active);
 }
 
+// Past four rows an MBR plan makes the fourth and later rows logical drives: each starts one MB
+// after the row before it, for its boot record, and the plan still fits the disk exactly.
+TEST(PlanLayout, MbrLogicalDrivesLeaveAMegabyteForTheirBootRecords) {
+    const Disk src = disk_of({windows(1, 50000, 10000), part(2, BASIC_GUID, 1000),
+                              part(3, BASIC_GUID, 1000), part(4, BASIC_GUID, 1000),
+                              part(5, BASIC_GUID, 1000)});
+    struct Case {
+        const char* style;
+        std::vector<std::uint64_t> offsets;
+        std::uint64_t last_end;
+    };
+    const Case cases[] = {
+        {"MBR", {1, 99997, 100997, 101998, 102999}, 103999},
+        {"GPT", {1, 99999, 100999, 101999, 102999}, 103999},
+    };
+    for (const Case& c : cases) {
+        const LayoutPlan plan = plan_layout(src, inputs({1, 2, 3, 4, 5}, 104000, c.style, false));
+        ASSERT_EQ(plan.size(), 5u) << c.style;
+        std::vector<std::uint64_t> offsets;
+        for (const PlanEntry& e : plan) offsets.push_back(e.offset_mb);
+        EXPECT_EQ(offsets, c.offsets) << c.style;
+        EXPECT_EQ(plan.back().offset_mb + plan.back().size_mb, c.last_end) << c.style;
+        EXPECT_TRUE(check_layout(plan, 104000 * BYTES_PER_MB, c.style).problems.empty()) << c.style;
+    }
+}
+
 TEST(PlanLayout, MbrActiveFlagComesFromTheSourceOrFallsBackToTheFirstDataPartition) {
     Partition data = part(1, "", 1000, "NTFS", 10);
     data.mbr_type = 7;
@@ -331,10 +357,18 @@ TEST(CheckLayout, Cases) {
         {"64 MB left over", {entry("A", 1, 934)}, 1000, "GPT", {}, {}},
         {"65 MB left over", {entry("A", 1, 933)}, 1000, "GPT", {},
          {"65 MB of the target disk will stay unallocated."}},
-        {"five entries on MBR",
+        {"five entries on MBR, a free MB before each logical drive",
+         {entry("A", 1, 100), entry("B", 101, 100), entry("C", 201, 100), entry("D", 302, 100),
+          entry("E", 403, 596)},
+         1000, "MBR", {},
+         {"MBR disks hold at most 4 main partitions; Windows will put the others in an extended "
+          "partition."}},
+        {"five entries on MBR without room for the logical drives' boot records",
          {entry("A", 1, 100), entry("B", 101, 100), entry("C", 201, 100), entry("D", 301, 100),
           entry("E", 401, 598)},
-         1000, "MBR", {},
+         1000, "MBR",
+         {"\"D\" starts before the partition in front of it ends (302 MB).",
+          "\"E\" starts before the partition in front of it ends (402 MB)."},
          {"MBR disks hold at most 4 main partitions; Windows will put the others in an extended "
           "partition."}},
         {"five entries on GPT",

@@ -10,7 +10,7 @@ TEST(SizeQuery, Command) {
     EXPECT_EQ(supported_size_command(1, 3),
               "$ErrorActionPreference='Stop'; try { $s = Get-PartitionSupportedSize -DiskNumber 1 "
               "-PartitionNumber 3; \"$($s.SizeMin) $($s.SizeMax)\" } catch { 'ERR ' + "
-              "$_.Exception.Message }");
+              "($_.Exception.Message -split '\\r?\\n')[0] }");
 }
 
 TEST(SizeQuery, Replies) {
@@ -27,6 +27,10 @@ TEST(SizeQuery, Replies) {
         {"min not a number", std::string("abc 4096\n"), 0, 4096, ""},
         {"too large for 64 bits", std::string("99999999999999999999 4096\n"), 0, 4096, ""},
         {"refused", std::string("ERR Access denied. \r\n"), 0, 0, "Access denied."},
+        {"Storage error with its activity line",
+         std::string("ERR Access to a CIM resource was not available to the client.\r\nActivity ID: "
+                     "{0f3c2b1a-2d4e-4f60-8a7b-9c0d1e2f3a4b}\r\n"),
+         0, 0, "Access to a CIM resource was not available to the client."},
         {"two zeros", std::string("0 0\n"), 0, 0, admin},
         {"one field", std::string("4096\n"), 0, 0, admin},
         {"empty", std::string(""), 0, 0, admin},

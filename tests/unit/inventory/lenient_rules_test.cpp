@@ -130,6 +130,14 @@ TEST(LenientList, PathsTakeOnlyStringsUnchanged) {
         {"null", {}},
         {"7", {}},                                          // one value that is not a string
         {"", {}},
+        // Windows PowerShell 5.1's shape of an array with type data: the array it stands for.
+        {R"({"value":["C:\\","D:\\"],"Count":2})", {"C:\\", "D:\\"}},
+        {R"({"Count":1,"value":["E:\\"]})", {"E:\\"}},
+        // Anything else with those names stays one value that is not a string.
+        {R"({"value":["C:\\"],"Count":1,"x":0})", {}},
+        {R"({"value":"C:\\","Count":1})", {}},
+        {R"({"value":["C:\\"],"Count":"1"})", {}},
+        {R"({"value":["C:\\"]})", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(partition_with("Paths", c.raw).access_paths, c.paths) << c.raw;
 }
@@ -146,6 +154,8 @@ TEST(LenientList, DisksAsArraySingleObjectNullOrOtherValues) {
         {"null", {}},
         {R"([5,"x",null,{"Number":2}])", {0, 0, 0, 2}},   // non-objects give default records
         {R"("x")", {0}},
+        {R"({"value":[{"Number":3},{"Number":7}],"Count":2})", {3, 7}},   // 5.1's array shape
+        {R"({"value":[],"Count":0})", {}},
     };
     for (const Case& c : cases) {
         const Inventory inventory = test::read_ok(R"({"Disks":)" + c.disks + "}");
