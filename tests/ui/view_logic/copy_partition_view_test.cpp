@@ -376,7 +376,7 @@ TEST(CopyPartitionConfirmation, FormattingFirstAsksForTheTypedWord) {
     CopyPartitionState state = chosen(1, 1, 2, 1);
     state.bootable = true;
     const Confirmation c = partition_copy_confirmation(state, inventory.disks[1].partitions[0],
-                                                       inventory.disks[2].partitions[0]);
+                                                       inventory.disks[2].partitions[0], inventory);
     EXPECT_EQ(c.title, "Start partition copy?");
     EXPECT_EQ(c.body, std::vector<std::string>{
                           "Are you sure you want to copy D: Data (disk 1) to E: Stick (disk 2)?"});
@@ -406,7 +406,7 @@ TEST(CopyPartitionConfirmation, WithoutFormattingNoTypedWordAndAnAmberWarning) {
     state.format_first = false;
     state.snap = false;
     const Confirmation c = partition_copy_confirmation(state, inventory.disks[1].partitions[0],
-                                                       inventory.disks[2].partitions[0]);
+                                                       inventory.disks[2].partitions[0], inventory);
     EXPECT_EQ(c.warning, "Files on E: Stick with the same names will be replaced.");
     EXPECT_FALSE(c.danger);
     EXPECT_FALSE(c.typed_word);
