@@ -155,6 +155,9 @@ TEST_F(CopyPartitionPage, ClickedPartitionsOptionsStartAndTypedConfirmationStart
     expected.label = "Data";
     expected.bootable = true;
     expected.snap = false;
+    const Inventory listed = machine();
+    expected.source_seen = partition_identity(*find_disk(listed, 1), *find_partition(listed, 1, 1));
+    expected.dest_seen = partition_identity(*find_disk(listed, 2), *find_partition(listed, 2, 1));
     EXPECT_EQ(host.started[0].title, partition_copy_title(expected));
     EXPECT_EQ(host.started[0].body, partition_copy_body(expected));
     EXPECT_FALSE(state->confirmation);

@@ -76,6 +76,8 @@ TEST_F(MakeBootableWindow, ChooseDiskPartitionAndFirmwareThenConfirmStartsTheEng
     expected.partition = 2;
     expected.mode = BootMode::Uefi;
     expected.verify = false;
+    const Inventory listed = boot_inventory();
+    expected.seen = partition_identity(*find_disk(listed, 1), *find_partition(listed, 1, 2));
     EXPECT_EQ(host.started[0].title, make_bootable_title(1));
     EXPECT_EQ(host.started[0].body, make_bootable_body(expected));
 
