@@ -17,7 +17,9 @@ DiskIdentity disk_identity(const Disk& disk) {
     i.signature = disk.signature;
     i.serial = disk.serial;
     i.unique_id = disk.unique_id;
-    i.location = disk.location;
+    // Where the disk is plugged in says who it is only when nothing better does: the same stick
+    // in another port is still the disk the user chose.
+    if (disk.unique_id.empty()) i.location = disk.location;
     i.size = disk.size;
     return i;
 }

@@ -15,7 +15,7 @@ struct DiskIdentity {
     std::string signature;  // MBR disks, decimal as Windows gives it
     std::string serial;
     std::string unique_id;
-    std::string location;
+    std::string location;   // only when there is no unique_id
     std::uint64_t size = 0;
 };
 

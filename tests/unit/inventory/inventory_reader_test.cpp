@@ -223,7 +223,8 @@ TEST(ReadInventory, DiskAndPartitionIdentityIsKept) {
         R"({"Disks":[{"Number":2,"Serial":"E0D55EA573F6","Size":31004295168,"Style":"MBR",)"
         R"("Guid":"","Signature":2887514345,"UniqueId":"USBSTOR\\DISK&VEN_KINGSTON\\E0D55EA573F6&0",)"
         R"("Location":"Integrated : Adapter 0 : Port 0"},)"
-        R"({"Number":3,"Size":2000398934016,"Style":"GPT","Guid":"{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}"}],)"
+        R"({"Number":3,"Size":2000398934016,"Style":"GPT","Guid":"{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}",)"
+        R"("Location":"Integrated : Adapter 0 : Port 2"}],)"
         R"("Partitions":[{"Disk":2,"Number":1,"Offset":1048576,"Size":31003246592,"Guid":""},)"
         R"({"Disk":3,"Number":2,"Offset":17825792,"Size":1048576000,"Guid":"{e1f2a3b4-c5d6-4e7f-8091-a2b3c4d5e6f7}"}]})");
     ASSERT_EQ(inv.disks.size(), 2u);
@@ -235,12 +236,14 @@ TEST(ReadInventory, DiskAndPartitionIdentityIsKept) {
     EXPECT_EQ(stick.signature, "2887514345");
     EXPECT_EQ(stick.serial, "E0D55EA573F6");
     EXPECT_EQ(stick.unique_id, "USBSTOR\\DISK&VEN_KINGSTON\\E0D55EA573F6&0");
-    EXPECT_EQ(stick.location, "Integrated : Adapter 0 : Port 0");
+    EXPECT_EQ(inv.disks[0].location, "Integrated : Adapter 0 : Port 0");
+    EXPECT_EQ(stick.location, "") << "the port counts only for a disk without a unique id";
     EXPECT_EQ(stick.size, 31004295168u);
 
     const PartitionIdentity data = partition_identity(inv.disks[1], inv.disks[1].partitions[0]);
     EXPECT_EQ(data.disk.guid, "{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}");
     EXPECT_EQ(data.disk.size, 2000398934016u);
+    EXPECT_EQ(data.disk.location, "Integrated : Adapter 0 : Port 2");
     EXPECT_EQ(data.guid, "{e1f2a3b4-c5d6-4e7f-8091-a2b3c4d5e6f7}");
     EXPECT_EQ(data.offset, 17825792u);
     EXPECT_EQ(data.size, 1048576000u);
