@@ -213,8 +213,11 @@ TEST_F(CopyPartitionPage, WithoutFormattingTheConfirmationNeedsNoWord) {
     EXPECT_FALSE(state->confirmation->danger);
     ui.click("Copy now");
     ASSERT_EQ(host.started.size(), 1u);
-    EXPECT_EQ(host.started[0].body,
-              "Invoke-PartitionCopy 1 1 2 1 $false 'NTFS' 'Data' $false $true\n");
+    // Both partitions are checked first, the destination before the source.
+    EXPECT_EQ(host.started[0].body.rfind("Assert-SameDisk 2 @{", 0), 0u) << host.started[0].body;
+    EXPECT_TRUE(host.started[0].body.ends_with(
+        "\nInvoke-PartitionCopy 1 1 2 1 $false 'NTFS' 'Data' $false $true\n"))
+        << host.started[0].body;
 }
 
 TEST_F(CopyPartitionPage, WithoutAdministratorRightsStartStaysDisabled) {
