@@ -66,7 +66,7 @@ PartitionInfoDialog open_partition_info(const Partition& partition) {
 }
 
 EraseDiskDialog open_erase_disk(const Disk& disk) {
-    return {disk.number, disk_header_text(disk), false, true, true};
+    return {disk.number, disk_header_text(disk), false, true, true, disk_identity(disk)};
 }
 
 CreatePartitionDialog open_create_partition(const Inventory& inventory, const Disk& disk,
@@ -81,6 +81,7 @@ CreatePartitionDialog open_create_partition(const Inventory& inventory, const Di
     d.free_letters = free_drive_letters(inventory);
     d.assign_letter = !d.free_letters.empty();
     d.letter = first_free_or_z(d.free_letters);
+    d.seen = disk_identity(disk);
     return d;
 }
 
@@ -94,6 +95,9 @@ FormatPartitionDialog open_format_partition(const Inventory& inventory, const Pa
     d.file_system_index = file_system_index_of(partition.file_system);
     d.partition_name = display_name(partition);
     d.label = partition.label;
+    if (const Disk* disk = find_disk(inventory, partition.disk)) {
+        d.seen = partition_identity(*disk, partition);
+    }
     return d;
 }
 
@@ -109,6 +113,7 @@ ResizePartitionDialog open_resize_partition(const Disk& disk, const Partition& p
     // Without a query no answer can come: say so instead of waiting for ever.
     if (!d.size_query) d.error = std::string(SIZE_QUERY_NOT_STARTED);
     d.partition_name = display_name(partition);
+    d.seen = partition_identity(disk, partition);
     return d;
 }
 
@@ -123,6 +128,9 @@ LabelLetterDialog open_label_letter(const Inventory& inventory, const Partition&
     d.file_system = partition.file_system;
     d.free_letters = free_drive_letters(inventory);  // D..Z order is sorted
     d.access_paths = user_access_paths(partition);
+    if (const Disk* disk = find_disk(inventory, partition.disk)) {
+        d.seen = partition_identity(*disk, partition);
+    }
     return d;
 }
 
@@ -135,6 +143,7 @@ AdvancedOptionsDialog open_advanced_options(const Disk& disk, const Partition& p
     d.initial_hidden = d.hidden = partition.is_hidden;
     d.initial_no_default_letter = d.no_default_letter = partition.no_default_letter;
     d.initial_read_only = d.read_only = partition.is_read_only;
+    d.seen = partition_identity(disk, partition);
     return d;
 }
 

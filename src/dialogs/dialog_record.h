@@ -15,6 +15,7 @@
 #include "engine/drive_letter.h"
 #include "engine/size_query.h"
 #include "model/disk.h"
+#include "model/identity.h"
 
 namespace qm {
 
@@ -33,6 +34,7 @@ struct EraseDiskDialog {
     bool zero_fill = false;
     bool initialize = true;
     bool gpt = true;  // off: MBR
+    DiskIdentity seen;  // the disk as listed when the dialog opened; the job checks it
 };
 
 struct CreatePartitionDialog {
@@ -53,6 +55,7 @@ struct CreatePartitionDialog {
     std::string label = "New Volume";
     char letter = 'Z';
     std::vector<char> free_letters;
+    DiskIdentity seen;
 };
 
 struct FormatPartitionDialog {
@@ -67,6 +70,7 @@ struct FormatPartitionDialog {
     std::string partition_name;             // display_name
     std::string label;
     std::vector<char> free_letters;
+    PartitionIdentity seen;  // the partition as listed when the dialog opened; the job checks it
 };
 
 using SizeQueryReceiver = Receiver<Result<SupportedSize>>;
@@ -81,6 +85,7 @@ struct ResizePartitionDialog {
     std::optional<std::string> error;
     std::optional<SizeQueryReceiver> size_query;  // the pending query, drained each frame
     std::string partition_name;
+    PartitionIdentity seen;
 };
 
 struct LabelLetterDialog {
@@ -94,6 +99,7 @@ struct LabelLetterDialog {
     bool remove_letter = false;
     std::vector<char> free_letters;       // sorted
     std::vector<std::string> access_paths;  // without \\?\ volume paths
+    PartitionIdentity seen;
 };
 
 struct AdvancedOptionsDialog {
@@ -104,6 +110,7 @@ struct AdvancedOptionsDialog {
     bool initial_hidden = false, hidden = false;
     bool initial_no_default_letter = false, no_default_letter = false;
     bool initial_read_only = false, read_only = false;
+    PartitionIdentity seen;
 };
 
 struct ScanRepairDialog {

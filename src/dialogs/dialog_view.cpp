@@ -49,7 +49,7 @@ std::string letter_text(char letter) { return std::string(1, letter) + ":"; }
 std::string erase_title(const EraseDiskDialog& d) { return "Erase disk " + num(d.disk); }
 
 EraseDiskRequest erase_request(const EraseDiskDialog& d) {
-    return {d.disk, d.zero_fill, d.initialize, d.gpt ? DiskStyle::Gpt : DiskStyle::Mbr};
+    return {d.disk, d.zero_fill, d.initialize, d.gpt ? DiskStyle::Gpt : DiskStyle::Mbr, d.seen};
 }
 
 Confirmation erase_confirmation(const EraseDiskDialog& d) {
@@ -125,6 +125,7 @@ std::uint64_t create_size_mb(const CreatePartitionDialog& d) {
 CreatePartitionRequest create_request(const CreatePartitionDialog& d) {
     CreatePartitionRequest r;
     r.disk = d.disk;
+    r.seen = d.seen;
     r.gpt = d.gpt_disk;
     r.offset = d.offset;
     r.use_all_space = d.use_all;
@@ -173,6 +174,7 @@ FormatPartitionRequest format_request(const FormatPartitionDialog& d) {
     FormatPartitionRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
+    r.seen = d.seen;
     r.file_system_index = d.file_system_index;
     r.label = d.label;
     r.quick = d.quick;
@@ -250,7 +252,7 @@ bool resize_enabled(const ResizePartitionDialog& d) {
 }
 
 Confirmation resize_confirmation(const ResizePartitionDialog& d) {
-    const ResizePartitionRequest request{d.disk, d.partition, d.new_size_mb};
+    const ResizePartitionRequest request{d.disk, d.partition, d.new_size_mb, d.seen};
     Confirmation c = plain_confirmation(
         "Are you sure you want to resize this partition?",
         d.partition_name + " will go from " + num(d.current_size_mb) + " MB to " +
@@ -276,6 +278,7 @@ UpdatePartitionRequest label_letter_request(const LabelLetterDialog& d) {
     UpdatePartitionRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
+    r.seen = d.seen;
     if (d.label != d.initial_label) r.new_label = d.label;
     r.current_letter = DriveLetter::from(d.current_letter);
     r.remove_letter = d.remove_letter && r.current_letter.has_value();
@@ -313,6 +316,7 @@ PartitionOptionsRequest advanced_request(const AdvancedOptionsDialog& d) {
     PartitionOptionsRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
+    r.seen = d.seen;
     r.read_only = {d.initial_read_only, d.read_only};
     r.no_default_drive_letter = {d.initial_no_default_letter, d.no_default_letter};
     // Only an MBR partition can be marked active; a GPT record keeps what it was given.

@@ -1,6 +1,7 @@
 #include "engine/bootable.h"
 
 #include "common/powershell_text.h"
+#include "engine/identity_guard.h"
 
 namespace qm {
 
@@ -21,7 +22,7 @@ std::string make_bootable_title(std::uint32_t disk) {
 std::string make_bootable_body(const MakeBootableRequest& r) {
     const std::string disk = std::to_string(r.disk);
     const std::string partition = std::to_string(r.partition);
-    return "Make-Bootable " + disk + " " + partition + " " +
+    return partition_guard_lines(r.disk, r.partition, r.seen) + "Make-Bootable " + disk + " " + partition + " " +
            quote_for_powershell(boot_mode_text(r.mode)) + " " + powershell_bool(r.create_esp) +
            " " + quote_for_powershell(r.locale) + " " + powershell_bool(r.fresh) + " " +
            powershell_bool(r.verify) + "\n" + "$script:Done = 'Disk " + disk +

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/identity.h"
+
 namespace qm {
 
 // How the computer should start. The texts are what Make-Bootable takes as its mode.
@@ -20,6 +22,7 @@ struct MakeBootableRequest {
     std::string locale;           // boot menu language code; empty for the computer's own
     bool fresh = false;
     bool verify = true;
+    PartitionIdentity seen;       // the Windows partition as the user chose it (identity_guard.h)
 };
 
 // "Making disk 2 bootable"

@@ -1,6 +1,7 @@
 #include "engine/disk_copy.h"
 
 #include "common/powershell_text.h"
+#include "engine/identity_guard.h"
 
 namespace qm {
 
@@ -28,7 +29,9 @@ std::string plan_row_text(const PlanEntry& e) {
 }
 
 std::string disk_copy_body(const DiskCopyRequest& r) {
-    std::string body = "$Plan = @(\n";
+    std::string body = disk_guard_line(r.target_disk, r.target_seen) +
+                       disk_guard_line(r.source_disk, r.source_seen);
+    body += "$Plan = @(\n";
     for (const PlanEntry& e : r.plan) body += plan_row_text(e) + "\n";
     body += ")\n";
     body += "Invoke-Quillmoor " + std::to_string(r.source_disk) + " " +

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/layout_plan.h"
+#include "model/identity.h"
 
 namespace qm {
 
@@ -17,6 +18,9 @@ struct DiskCopyRequest {
     bool shutdown = false;
     bool snap = true;
     bool full = false;
+    // Both disks as the user chose them (identity_guard.h); checked before the target is erased.
+    DiskIdentity source_seen;
+    DiskIdentity target_seen;
 };
 
 // "Copying disk 1 to disk 3"

@@ -1,6 +1,7 @@
 #include "engine/disk_ops.h"
 
 #include "common/text.h"
+#include "engine/identity_guard.h"
 
 namespace qm {
 namespace {
@@ -20,7 +21,7 @@ std::string erase_disk_title(const EraseDiskRequest& r) { return "Erasing disk "
 
 std::string erase_disk_script(const EraseDiskRequest& r) {
     const std::string d = num(r.disk);
-    std::string s;
+    std::string s = disk_guard_line(r.disk, r.seen);
     s += "Step 'Preparing to erase disk " + d + " ...'\n";
     s += "$d = Get-Disk -Number " + d + "\n";
     s += refuse_critical_disk_line();
@@ -59,10 +60,10 @@ std::string convert_disk_title(std::uint32_t disk, DiskStyle to) {
     return "Converting disk " + num(disk) + " to " + std::string(disk_style_text(to));
 }
 
-std::string convert_disk_script(std::uint32_t disk, DiskStyle to) {
+std::string convert_disk_script(std::uint32_t disk, DiskStyle to, const DiskIdentity& seen) {
     const std::string d = num(disk);
     const std::string style(disk_style_text(to));
-    std::string s;
+    std::string s = disk_guard_line(disk, seen);
     s += "Step 'Converting disk " + d + " to " + style + " ...'\n";
     s += "$d = Get-Disk -Number " + d + "\n";
     s += refuse_critical_disk_line();
@@ -83,8 +84,9 @@ std::string convert_disk_script(std::uint32_t disk, DiskStyle to) {
 
 std::string eject_disk_title(std::uint32_t disk) { return "Ejecting disk " + num(disk); }
 
-std::string eject_disk_script(std::uint32_t disk, const std::vector<DriveLetter>& letters) {
-    std::string s;
+std::string eject_disk_script(std::uint32_t disk, const std::vector<DriveLetter>& letters,
+                              const DiskIdentity& seen) {
+    std::string s = disk_guard_line(disk, seen);
     s += "Step 'Ejecting the selected disk...'\n";
     s += "$sh = New-Object -ComObject Shell.Application\n";
     // Namespace 17 is the computer's drives folder; a failed eject shows in the next listing.

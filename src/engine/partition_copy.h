@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/identity.h"
+
 namespace qm {
 
 struct PartitionCopyRequest {
@@ -15,6 +17,9 @@ struct PartitionCopyRequest {
     std::string label;  // the source's label
     bool bootable = false;
     bool snap = true;
+    // Both partitions as the user chose them (identity_guard.h); checked before anything changes.
+    PartitionIdentity source_seen;
+    PartitionIdentity dest_seen;
 };
 
 // "Copying partition 2 to disk 1 partition 3"

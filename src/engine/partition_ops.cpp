@@ -1,6 +1,7 @@
 #include "engine/partition_ops.h"
 
 #include "common/powershell_text.h"
+#include "engine/identity_guard.h"
 #include "engine/partition_choices.h"
 
 namespace qm {
@@ -35,7 +36,7 @@ std::string create_partition_title(const CreatePartitionRequest& r) {
 
 std::string create_partition_script(const CreatePartitionRequest& r) {
     const std::string d = num(r.disk);
-    std::string s;
+    std::string s = disk_guard_line(r.disk, r.seen);
     s += "Step 'Creating a partition on disk " + d + " ...'\n";
     // Windows would refuse a label too long for the file system only after the partition exists.
     if (r.format) {
@@ -87,10 +88,11 @@ std::string delete_partition_title(std::uint32_t disk, std::uint32_t partition) 
     return "Deleting " + partition_of_disk(partition, disk);
 }
 
-std::string delete_partition_script(std::uint32_t disk, std::uint32_t partition) {
+std::string delete_partition_script(std::uint32_t disk, std::uint32_t partition,
+                                    const PartitionIdentity& seen) {
     const std::string d = num(disk);
     const std::string p = num(partition);
-    std::string s;
+    std::string s = partition_guard_lines(disk, partition, seen);
     s += "Step 'Deleting the partition " + p + " ...'\n";
     s += "$p = Get-Part " + d + " " + p + "\n";
     s += refuse_critical_partition_line();
@@ -108,7 +110,7 @@ std::string format_partition_script(const FormatPartitionRequest& r) {
     const std::string d = num(r.disk);
     const std::string p = num(r.partition);
     const std::string_view fs = choice_at(FORMAT_FILE_SYSTEMS, r.file_system_index);
-    std::string s;
+    std::string s = partition_guard_lines(r.disk, r.partition, r.seen);
     s += "Step 'Preparing to format the partition " + p + " ...'\n";
     s += "$p = Get-Part " + d + " " + p + "\n";
     s += refuse_critical_partition_line();
@@ -135,7 +137,7 @@ std::string resize_partition_title(const ResizePartitionRequest& r) {
 
 std::string resize_partition_script(const ResizePartitionRequest& r) {
     const std::string p = num(r.partition);
-    std::string s;
+    std::string s = partition_guard_lines(r.disk, r.partition, r.seen);
     s += "Step 'Resizing the partition " + p + " ...'\n";
     s += "Resize-Partition " + target(r.disk, p) + " -Size ([uint64]" + num(r.size_mb * MB) + ")\n";
     s += "Ok 'The partition was resized.'\n";
@@ -150,7 +152,7 @@ std::string update_partition_title(const UpdatePartitionRequest& r) {
 std::string update_partition_script(const UpdatePartitionRequest& r) {
     const std::string d = num(r.disk);
     const std::string p = num(r.partition);
-    std::string s;
+    std::string s = partition_guard_lines(r.disk, r.partition, r.seen);
     if (r.new_label) {
         s += "$v = Get-Part " + d + " " + p + " | Get-Volume\n";
         s += "Assert-LabelFits " + quote_for_powershell(*r.new_label) + " \"$($v.FileSystem)\"\n";
@@ -190,7 +192,7 @@ std::string partition_options_script(const PartitionOptionsRequest& r) {
         {r.hidden, "-IsHidden", "Ok \"The partition's hidden attribute was changed\""},
     };
     const std::string p = num(r.partition);
-    std::string s;
+    std::string s = partition_guard_lines(r.disk, r.partition, r.seen);
     for (const Row& row : rows) {
         if (row.choice.chosen == row.choice.current) continue;
         s += "Set-Partition " + target(r.disk, p) + " " + row.parameter + " " +

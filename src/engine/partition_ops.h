@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/drive_letter.h"
+#include "model/identity.h"
 
 namespace qm {
 
@@ -25,12 +26,15 @@ struct CreatePartitionRequest {
     bool large_frs = false;
     std::optional<DriveLetter> letter;
     bool hidden = false;
+    DiskIdentity seen;               // the disk as the user chose it (identity_guard.h)
 };
 std::string create_partition_title(const CreatePartitionRequest& request);
 std::string create_partition_script(const CreatePartitionRequest& request);
 
 std::string delete_partition_title(std::uint32_t disk, std::uint32_t partition);
-std::string delete_partition_script(std::uint32_t disk, std::uint32_t partition);
+// `seen`: the partition as the user chose it (identity_guard.h); empty: not checked.
+std::string delete_partition_script(std::uint32_t disk, std::uint32_t partition,
+                                    const PartitionIdentity& seen = {});
 
 struct FormatPartitionRequest {
     std::uint32_t disk = 0;
@@ -41,6 +45,7 @@ struct FormatPartitionRequest {
     bool large_frs = false;             // offered for NTFS only; Format-Part ignores it otherwise
     std::size_t allocation_unit_index = 0;  // ALLOCATION_UNITS
     std::optional<DriveLetter> letter;  // to assign afterwards
+    PartitionIdentity seen;             // the partition as the user chose it (identity_guard.h)
 };
 std::string format_partition_title(const FormatPartitionRequest& request);
 std::string format_partition_script(const FormatPartitionRequest& request);
@@ -49,6 +54,7 @@ struct ResizePartitionRequest {
     std::uint32_t disk = 0;
     std::uint32_t partition = 0;
     std::uint64_t size_mb = 0;
+    PartitionIdentity seen;
 };
 std::string resize_partition_title(const ResizePartitionRequest& request);
 std::string resize_partition_script(const ResizePartitionRequest& request);
@@ -60,6 +66,7 @@ struct UpdatePartitionRequest {
     std::optional<DriveLetter> current_letter;  // the letter the partition has now
     bool remove_letter = false;                 // remove the current letter
     std::optional<DriveLetter> new_letter;      // ignored when removing or when it is the current one
+    PartitionIdentity seen;
 };
 std::string update_partition_title(const UpdatePartitionRequest& request);
 std::string update_partition_script(const UpdatePartitionRequest& request);
@@ -76,6 +83,7 @@ struct PartitionOptionsRequest {
     AttributeChoice no_default_drive_letter;
     AttributeChoice active;
     AttributeChoice hidden;
+    PartitionIdentity seen;
 };
 std::string partition_options_title(const PartitionOptionsRequest& request);
 std::string partition_options_script(const PartitionOptionsRequest& request);

@@ -51,8 +51,9 @@ struct Disk {
     bool is_read_only = false;
     std::uint32_t sector = 0;            // logical sector size in bytes
     std::uint32_t physical_sector = 0;   // physical sector size in bytes
-    std::string guid;
-    std::string signature;
+    std::string guid;                    // GPT disks
+    std::string signature;               // MBR disks
+    std::string unique_id;
     std::string location;
     std::uint64_t largest_free = 0;      // largest free extent, as Windows reports it
     std::vector<Partition> partitions;   // sorted by offset

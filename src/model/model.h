@@ -4,4 +4,5 @@
 #include "model/disk_map.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
+#include "model/identity.h"
 #include "model/partition_role.h"

@@ -6,6 +6,7 @@
 #include "engine/disk_copy.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
+#include "model/identity.h"
 #include "model/partition_role.h"
 #include "pages/copy_disk_plan_view.h"
 #include "ui/disk_map_layout.h"
@@ -162,6 +163,8 @@ Confirmation copy_confirmation(const CopyDiskState& state, const Disk& source, c
     request.shutdown = state.shutdown;
     request.snap = state.snapshot;
     request.full = state.full_format;
+    request.source_seen = disk_identity(source);
+    request.target_seen = disk_identity(target);
     c.script = disk_copy_body(request);
     return c;
 }

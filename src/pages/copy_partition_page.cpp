@@ -113,7 +113,7 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
         state, *source, *dest, context.inventory, context.operation_running);
     for (const std::string& error : row.errors) callout(palette::DangerRed, error);
     if (primary_button(START_PARTITION_COPY_LABEL, row.enabled)) {
-        context.requests.confirmation = partition_copy_confirmation(state, *source, *dest);
+        context.requests.confirmation = partition_copy_confirmation(state, *source, *dest, inventory);
     }
     if (row.reason) {
         // Centred on the taller button's line.

@@ -4,6 +4,7 @@
 
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
+#include "model/identity.h"
 #include "model/partition_role.h"
 
 namespace qm {
@@ -132,7 +133,8 @@ PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
 }
 
 PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
-                                            const Partition& source, const Partition& dest) {
+                                            const Partition& source, const Partition& dest,
+                                            const Inventory& inventory) {
     PartitionCopyRequest request;
     request.source_disk = source.disk;
     request.source_partition = source.number;
@@ -143,12 +145,18 @@ PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
     request.label = source.label;
     request.bootable = state.bootable;
     request.snap = state.snap;
+    if (const Disk* disk = find_disk(inventory, source.disk)) {
+        request.source_seen = partition_identity(*disk, source);
+    }
+    if (const Disk* disk = find_disk(inventory, dest.disk)) {
+        request.dest_seen = partition_identity(*disk, dest);
+    }
     return request;
 }
 
 Confirmation partition_copy_confirmation(const CopyPartitionState& state, const Partition& source,
-                                         const Partition& dest) {
-    const PartitionCopyRequest request = partition_copy_request(state, source, dest);
+                                         const Partition& dest, const Inventory& inventory) {
+    const PartitionCopyRequest request = partition_copy_request(state, source, dest, inventory);
     const std::string dest_name = display_name(dest);
     Confirmation c;
     c.title = PARTITION_COPY_CONFIRM_TITLE;

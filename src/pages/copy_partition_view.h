@@ -103,12 +103,14 @@ PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
                                                const Inventory* inventory, bool operation_running);
 
-// The operation for the chosen partitions and options.
+// The operation for the chosen partitions and options. `inventory` is the listing they come
+// from: the job checks that both are still what it showed.
 PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
-                                            const Partition& source, const Partition& dest);
+                                            const Partition& source, const Partition& dest,
+                                            const Inventory& inventory);
 
 // What Start asks before the copy runs.
 Confirmation partition_copy_confirmation(const CopyPartitionState& state, const Partition& source,
-                                         const Partition& dest);
+                                         const Partition& dest, const Inventory& inventory);
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "model/disk_text.h"
+#include "model/identity.h"
 #include "model/partition_role.h"
 
 namespace qm {
@@ -218,6 +219,9 @@ MakeBootableRequest make_bootable_request(const Disk& disk, const MakeBootableSt
     request.locale = state.language;
     request.fresh = state.fresh_boot_menu;
     request.verify = state.verify;
+    if (const Partition* windows = find_partition(disk, request.partition)) {
+        request.seen = partition_identity(disk, *windows);
+    }
     return request;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/drive_letter.h"
 #include "engine/partition_ops.h"
 #include "model/disk_text.h"
+#include "model/identity.h"
 #include "model/partition_role.h"
 
 namespace qm {
@@ -196,7 +197,7 @@ Confirmation convert_confirmation(const Disk& disk) {
                   : "MBR can boot on older systems with BIOS firmware but has more limitations"};
     c.confirm_label = convert_label(to);
     c.operation_title = convert_disk_title(disk.number, to);
-    c.script = convert_disk_script(disk.number, to);
+    c.script = convert_disk_script(disk.number, to, disk_identity(disk));
     return c;
 }
 
@@ -210,7 +211,7 @@ Confirmation eject_confirmation(const Disk& disk) {
     c.body = {"Close any files that are open on it first."};
     c.confirm_label = "Eject";
     c.operation_title = eject_disk_title(disk.number);
-    c.script = eject_disk_script(disk.number, letters);
+    c.script = eject_disk_script(disk.number, letters, disk_identity(disk));
     return c;
 }
 
@@ -225,7 +226,8 @@ Confirmation delete_confirmation(const Disk& disk, const Partition& partition) {
     c.typed_word = "DELETE";
     c.confirm_label = "Delete partition";
     c.operation_title = delete_partition_title(disk.number, partition.number);
-    c.script = delete_partition_script(disk.number, partition.number);
+    c.script = delete_partition_script(disk.number, partition.number,
+                                       partition_identity(disk, partition));
     return c;
 }
 

@@ -1,9 +1,14 @@
 # Turns the machine's records into objects with the property names and value shapes of the
 # Storage module's MSFT_Disk, MSFT_Partition and MSFT_Volume.
 
+# The device interface path, which is also the disk's UniqueId here. On Windows it names the
+# device (bus, vendor, product, serial), never the disk number, which follows the order in which
+# Windows found the disks: a renumbered disk keeps its path.
 function Get-SimDiskPath($d) {
     $bus = "$($d.BusType)".ToLowerInvariant() -replace '[^a-z0-9]', ''
-    "\\?\$bus#disk&ven_sim&prod_$($d.Number)#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}"
+    $id = "$($d.SerialNumber)".Trim().ToLowerInvariant() -replace '[^a-z0-9]', ''
+    if ($id -eq '') { $id = "$($d.Number)" }
+    "\\?\$bus#disk&ven_sim&prod_$id#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}"
 }
 
 function Get-SimPartitionTypeText($d, $p) {

@@ -25,6 +25,7 @@ $disks = @(Get-Disk | ForEach-Object {
         Physical = [uint32]$_.PhysicalSectorSize
         Guid = "$($_.Guid)"
         Signature = "$($_.Signature)"
+        UniqueId = "$($_.UniqueId)"
         Location = "$($_.Location)"
         Largest = [uint64]$_.LargestFreeExtent
     }

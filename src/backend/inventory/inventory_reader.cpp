@@ -68,6 +68,7 @@ Disk read_disk(const json& o) {
     d.physical_sector = low_32_bits(unsigned_number(member(o, "Physical")));
     d.guid = text(member(o, "Guid"));
     d.signature = text(member(o, "Signature"));
+    d.unique_id = text(member(o, "UniqueId"));
     d.location = text(member(o, "Location"));
     d.largest_free = unsigned_number(member(o, "Largest"));
     return d;

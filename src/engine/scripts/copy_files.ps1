@@ -26,6 +26,8 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
             }
         }
     }
+    $check = $null
+    $checkError = $null
     try {
         $need = [Math]::Max(1.0, (Used-Bytes $Src))
         $base = Used-Bytes $Dst
@@ -34,17 +36,25 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         $log = Join-Path $LogDir ('copy-' + (Get-Date -Format 'yyyyMMdd-HHmmss') + '.log')
         # Backup mode, links kept as links, no retries, 16 threads, no per-file lines; the
         # system's own paging and hibernation files and its bookkeeping folders never travel.
+        $skip = @('/XF', 'pagefile.sys', 'hiberfil.sys', 'swapfile.sys',
+            '/XD', 'System Volume Information', '$RECYCLE.BIN')
         $robo = @($from, ($Dst + '\'), '/E', $mode, '/DCOPY:DAT', '/B', '/SL', '/SJ', '/R:0', '/W:0',
-            '/MT:16', '/NP', '/NFL', '/NDL',
-            '/XF', 'pagefile.sys', 'hiberfil.sys', 'swapfile.sys',
-            '/XD', 'System Volume Information', '$RECYCLE.BIN',
-            ('/UNILOG+:' + $log))
+            '/MT:16', '/NP', '/NFL', '/NDL') + $skip + @(('/UNILOG+:' + $log))
         $tool = Start-NativeTool (Get-ToolPath 'robocopy.exe') $robo
         # Progress follows the space filled on the target, short of the end until robocopy is done.
         while (-not $tool.Process.WaitForExit(1000)) {
             try { SubProg (((Used-Bytes $Dst) - $base) / $need * 0.98) } catch {}
         }
         $code = (Complete-NativeTool $tool).ExitCode
+        # The check reads the same source as the copy, the snapshot too, so it runs before the
+        # snapshot goes. A copy that failed outright has nothing to check.
+        if (-not ($code -band 16)) {
+            try {
+                $check = Test-CopiedFiles $from ($Dst + '\') $skip ($log -replace '\.log$', '-verify.log') ($mode -ne '/COPYALL')
+            } catch {
+                $checkError = "$($_.Exception.Message)"
+            }
+        }
     } finally {
         # The link and the shadow copy go whether robocopy ran or not.
         if ($null -ne $link) {
@@ -69,4 +79,7 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
     } else {
         Log "File copy finished (robocopy code $code)."
     }
+    # After the copy's own report, so that a failed check never hides what the copy said.
+    if ($null -ne $check) { Show-CopyCheck $check }
+    elseif ($null -ne $checkError) { Warn "The copy could not be verified: $checkError" }
 }

@@ -83,6 +83,15 @@ TEST_F(DiskCopyJob, SystemDiskOntoNewDiskBecomesABootableGptCopy) {
         EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition " + std::to_string(n)));
     }
     EXPECT_FALSE(job.has(EntryKind::Success, "Successfully formatted the partition 2"));
+    // Each of the three file copies was checked afterwards and found complete.
+    const std::vector<std::string> ok = job.lines(EntryKind::Success);
+    EXPECT_EQ(std::count_if(ok.begin(), ok.end(),
+                            [](const std::string& line) {
+                                return line.rfind("Verified: every file is on the target. ", 0) == 0;
+                            }),
+              3)
+        << job.transcript();
+    EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
     EXPECT_TRUE(job.has(EntryKind::Success, "Successfully updated boot information."));
     expect_rising_to_100(job);
 

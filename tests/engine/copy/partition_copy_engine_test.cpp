@@ -80,6 +80,10 @@ TEST_F(PartitionCopyJob, FormatFirstReplacesEverythingAndCopiesFromASnapshot) {
     EXPECT_TRUE(starts_with_line(job.lines(EntryKind::Info), "File copy finished (robocopy code "))
         << job.transcript();
     EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition 2"));
+    // The check after the copy: the four files F: holds (not the paging file and the system's
+    // folders, which are never copied), 30000 + 20480 + 24 + 35 bytes.
+    EXPECT_TRUE(job.has(EntryKind::Success, "Verified: every file is on the target. 4 files, 49 KB."))
+        << job.transcript();
     EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
     EXPECT_TRUE(job.log_files().empty());
     expect_progress_to_100(job);
@@ -150,20 +154,32 @@ TEST_F(PartitionCopyJob, FailedSnapshotAndFailedFilesAreWarningsAndTheJobSucceed
     const PartitionCopyRequest r = photos_to_backup(false);
     const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
     ASSERT_TRUE(job.finished.success) << job.transcript();
-    ASSERT_EQ(job.log_files().size(), 1u) << job.transcript();
+    // The copy's log, then the log of the check after it.
+    ASSERT_EQ(job.log_files().size(), 2u) << job.transcript();
     EXPECT_EQ(job.finished.message,
               "Partition 2 was copied to disk 1, partition 3, but some files could not be copied. "
               "The log file lists them: " + job.log_files()[0]);
+    // The check after the copy finds the one file robocopy left behind, after the copy's own
+    // warning and without turning the job into a failure or a clean success.
     EXPECT_EQ(job.lines(EntryKind::Warning),
               (std::vector<std::string>{
                   "No snapshot of F: (error code 12); copying the live files.",
-                  "Some file objects could not be copied (robocopy code 8). The log file lists them."}))
+                  "Some file objects could not be copied (robocopy code 8). The log file lists them.",
+                  "Verification: 1 file is missing on the target or differs from the source. The "
+                  "log file names them: " + job.log_files()[1]}))
         << job.transcript();
     EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition 2"));
+    for (const std::string& line : job.lines(EntryKind::Success)) {
+        EXPECT_EQ(line.rfind("Verified:", 0), std::string::npos) << line;
+    }
+    std::string check_log = read_file(job.log_files()[1]);
+    std::erase(check_log, '\0');
+    EXPECT_NE(check_log.find("report.txt"), std::string::npos) << check_log;
+    EXPECT_EQ(check_log.find("shared.txt"), std::string::npos) << "a copied file is listed";
 
     // The copy log lies in the log folder, is named by the time, and names the failed file.
     const std::vector<std::string> logs = job.log_files();
-    ASSERT_EQ(logs.size(), 1u) << job.transcript();
+    ASSERT_EQ(logs.size(), 2u) << job.transcript();
     const fs::path copy_log = logs[0];
     EXPECT_EQ(copy_log.parent_path(), fs::path(log_folder()));
     EXPECT_TRUE(std::regex_match(copy_log.filename().string(), std::regex(R"(copy-\d{8}-\d{6}\.log)")))

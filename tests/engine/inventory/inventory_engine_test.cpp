@@ -127,5 +127,33 @@ TEST_F(InventoryOnMachine, NonAsciiLabelsArriveIntact) {
     EXPECT_EQ(display_name(*data), "D: Donn\xC3\xA9" "es \xE2\x80\x99n\xE2\x80\x99 \xC3\x85r");
 }
 
+// What a job compares before it changes a disk comes with the listing, and a disk keeps it when
+// Windows gives it another number: here the stick and the new disk found the other way round.
+TEST_F(InventoryOnMachine, IdentityIsListedAndStaysWithTheDiskWhenNumbersChange) {
+    use_machine(".");
+    const Inventory first = list();
+    use_machine(".disks[2].Number = 3 | .disks[3].Number = 2");
+    const Inventory second = list();
+    ASSERT_EQ(first.disks.size(), 5u);
+    ASSERT_EQ(second.disks.size(), 5u);
+
+    const Disk& stick = first.disks[2];
+    EXPECT_EQ(stick.signature, "2887514345");
+    EXPECT_EQ(stick.guid, "");
+    EXPECT_EQ(stick.serial, "E0D55EA573F6F421A8B1042C");
+    EXPECT_FALSE(stick.unique_id.empty());
+    EXPECT_EQ(first.disks[1].guid, "{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}");
+    ASSERT_EQ(first.disks[1].partitions.size(), 2u);
+    EXPECT_EQ(first.disks[1].partitions[1].guid, "{e1f2a3b4-c5d6-4e7f-8091-a2b3c4d5e6f7}");
+
+    // Disk 3 is now the stick, with everything that makes it the stick.
+    const DiskIdentity before = disk_identity(stick);
+    const DiskIdentity after = disk_identity(second.disks[3]);
+    EXPECT_EQ(after.unique_id, before.unique_id);
+    EXPECT_EQ(after.signature, before.signature);
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_NE(disk_identity(second.disks[2]).unique_id, before.unique_id);
+}
+
 }  // namespace
 }  // namespace qm

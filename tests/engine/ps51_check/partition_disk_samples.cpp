@@ -63,6 +63,15 @@ QM_SAMPLE_SCRIPTS(partition_and_disk_samples) {
     out.job("erase", erase_disk_script({2, false, false, DiskStyle::Gpt}));
     out.job("erase-zero-init", erase_disk_script({2, true, true, DiskStyle::Mbr}));
     out.job("convert", convert_disk_script(2, DiskStyle::Gpt));
+    DiskIdentity seen;
+    seen.guid = "{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}";
+    seen.serial = "S6PUNX0T402117K";
+    seen.size = 1000204886016;
+    PartitionIdentity part_seen;
+    part_seen.disk = seen;
+    part_seen.offset = 17825792;
+    out.job("convert-guarded", convert_disk_script(2, DiskStyle::Gpt, seen));
+    out.job("delete-guarded", delete_partition_script(1, 2, part_seen));
     out.job("eject", eject_disk_script(3, {e, f}));
 
     out.script("size-query", supported_size_command(1, 2));

@@ -291,7 +291,8 @@ TEST(CopyDiskView, ConfirmationCarriesTheEditedPlan) {
     EXPECT_EQ(c.typed_word, "ERASE");
     EXPECT_EQ(c.confirm_label, "Erase and copy");
     EXPECT_EQ(c.operation_title, "Copying disk 0 to disk 3");
-    DiskCopyRequest request{0, 3, "GPT", state.plan, true, true, true, true};
+    DiskCopyRequest request{0,    3,    "GPT", state.plan, true, true, true, true,
+                            disk_identity(disk(inventory, 0)), disk_identity(disk(inventory, 3))};
     EXPECT_EQ(c.script, disk_copy_body(request));
 
     // One copied partition, plus the two the copy adds: "partition", and the friendly name's

@@ -85,7 +85,10 @@ TEST_F(CopyDiskWindow, PickUntickDragStartAndConfirmStartsTheEditedCopy) {
 
     ASSERT_EQ(host.started.size(), 1u);
     EXPECT_EQ(host.started[0].title, "Copying disk 0 to disk 3");
-    const DiskCopyRequest request{0, 3, "GPT", expected, true, false, true, false};
+    const Inventory listed = pc_inventory();
+    const DiskCopyRequest request{0,    3,     "GPT", expected, true, false, true, false,
+                                  disk_identity(*find_disk(listed, 0)),
+                                  disk_identity(*find_disk(listed, 3))};
     EXPECT_EQ(host.started[0].body, disk_copy_body(request));
     EXPECT_TRUE(operation_running(*state));
 
@@ -112,7 +115,10 @@ TEST_F(CopyDiskWindow, OptionsStyleAndResetChangeWhatStarts) {
     EXPECT_FALSE(page().plan[0].active);  // a copy that is not to boot needs no active partition
     ui.click(START_COPY_LABEL);
     ASSERT_TRUE(state->confirmation);
-    const DiskCopyRequest request{0, 3, "MBR", page().plan, false, true, false, false};
+    const Inventory listed = pc_inventory();
+    const DiskCopyRequest request{0,     3,    "MBR", page().plan, false, true, false, false,
+                                  disk_identity(*find_disk(listed, 0)),
+                                  disk_identity(*find_disk(listed, 3))};
     EXPECT_EQ(state->confirmation->script, disk_copy_body(request));
     EXPECT_EQ(state->confirmation->body[1], "The target disk will use MBR and 2 partitions.");
 }

@@ -39,7 +39,9 @@ TEST(EraseDialog, ConfirmationNamesTheDiskAndTheZeroFill) {
     EXPECT_EQ(c.typed_word, "ERASE");
     EXPECT_EQ(c.confirm_label, "Erase disk");
     EXPECT_EQ(c.operation_title, "Erasing disk 3");
-    EXPECT_EQ(c.script, erase_disk_script({3, false, true, DiskStyle::Gpt}));
+    EXPECT_EQ(c.script, erase_disk_script({3, false, true, DiskStyle::Gpt, disk_identity(d)}));
+    // The job checks first that disk 3 is still the disk the dialog was opened for.
+    EXPECT_EQ(c.script.rfind("Assert-SameDisk 3 @{", 0), 0u) << c.script;
 
     struct Case {
         bool zero, init, gpt;

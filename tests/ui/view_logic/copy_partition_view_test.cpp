@@ -376,7 +376,7 @@ TEST(CopyPartitionConfirmation, FormattingFirstAsksForTheTypedWord) {
     CopyPartitionState state = chosen(1, 1, 2, 1);
     state.bootable = true;
     const Confirmation c = partition_copy_confirmation(state, inventory.disks[1].partitions[0],
-                                                       inventory.disks[2].partitions[0]);
+                                                       inventory.disks[2].partitions[0], inventory);
     EXPECT_EQ(c.title, "Start partition copy?");
     EXPECT_EQ(c.body, std::vector<std::string>{
                           "Are you sure you want to copy D: Data (disk 1) to E: Stick (disk 2)?"});
@@ -396,8 +396,15 @@ TEST(CopyPartitionConfirmation, FormattingFirstAsksForTheTypedWord) {
     expected.label = "Data";
     expected.bootable = true;
     expected.snap = true;
+    expected.source_seen = partition_identity(inventory.disks[1], inventory.disks[1].partitions[0]);
+    expected.dest_seen = partition_identity(inventory.disks[2], inventory.disks[2].partitions[0]);
     EXPECT_EQ(c.script, partition_copy_body(expected));
-    EXPECT_EQ(c.script, "Invoke-PartitionCopy 1 1 2 1 $true 'NTFS' 'Data' $true $true\n");
+    // Both partitions are checked against the listing before anything is formatted.
+    EXPECT_EQ(c.script.rfind("Assert-SameDisk 2 @{", 0), 0u) << c.script;
+    EXPECT_NE(c.script.find("\nAssert-SamePartition 2 1 @{"), std::string::npos) << c.script;
+    EXPECT_NE(c.script.find("\nAssert-SamePartition 1 1 @{"), std::string::npos) << c.script;
+    EXPECT_TRUE(c.script.ends_with("\nInvoke-PartitionCopy 1 1 2 1 $true 'NTFS' 'Data' $true $true\n"))
+        << c.script;
 }
 
 TEST(CopyPartitionConfirmation, WithoutFormattingNoTypedWordAndAnAmberWarning) {
@@ -406,12 +413,13 @@ TEST(CopyPartitionConfirmation, WithoutFormattingNoTypedWordAndAnAmberWarning) {
     state.format_first = false;
     state.snap = false;
     const Confirmation c = partition_copy_confirmation(state, inventory.disks[1].partitions[0],
-                                                       inventory.disks[2].partitions[0]);
+                                                       inventory.disks[2].partitions[0], inventory);
     EXPECT_EQ(c.warning, "Files on E: Stick with the same names will be replaced.");
     EXPECT_FALSE(c.danger);
     EXPECT_FALSE(c.typed_word);
     EXPECT_TRUE(confirm_enabled(c));
-    EXPECT_EQ(c.script, "Invoke-PartitionCopy 1 1 2 1 $false 'NTFS' 'Data' $false $false\n");
+    EXPECT_TRUE(c.script.ends_with("\nInvoke-PartitionCopy 1 1 2 1 $false 'NTFS' 'Data' $false $false\n"))
+        << c.script;
 }
 
 }  // namespace

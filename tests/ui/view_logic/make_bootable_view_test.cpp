@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bootable.h"
+#include "engine/identity_guard.h"
 #include "pages/make_bootable_view.h"
 #include "support/boot_disks.h"
 
@@ -317,8 +318,11 @@ TEST(MakeBootableConfirmation, CarriesTheEngineBodyWithEveryChoice) {
     EXPECT_EQ(c.typed_word, std::nullopt);
     EXPECT_EQ(c.confirm_label, "Make bootable");
     EXPECT_EQ(c.operation_title, "Making disk 5 bootable");
-    EXPECT_EQ(c.script, "Make-Bootable 5 2 'ALL' $false 'fr-fr' $true $false\n"
-                        "$script:Done = 'Disk 5 is now bootable from partition 2.'\n");
+    // The Windows partition is checked against the listing first, then the boot files written.
+    EXPECT_EQ(c.script, partition_guard_lines(5, 2, partition_identity(disk, *find_partition(disk, 2))) +
+                            "Make-Bootable 5 2 'ALL' $false 'fr-fr' $true $false\n"
+                            "$script:Done = 'Disk 5 is now bootable from partition 2.'\n");
+    EXPECT_EQ(c.script.rfind("Assert-SameDisk 5 @{", 0), 0u) << c.script;
 }
 
 TEST(MakeBootableConfirmation, NewEfiPartitionAndTheShrinkWarningBoundary) {

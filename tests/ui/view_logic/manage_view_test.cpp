@@ -290,24 +290,24 @@ TEST(ManageConfirmations, FieldsOfTheFourDirectConfirmations) {
         {"convert GPT to MBR", convert_confirmation(inv.disks[2]), "Convert disk 2 to MBR?",
          {"MBR can boot on older systems with BIOS firmware but has more limitations"},
          std::nullopt, false, std::nullopt, "Convert to MBR", "Converting disk 2 to MBR",
-         convert_disk_script(2, DiskStyle::Mbr)},
+         convert_disk_script(2, DiskStyle::Mbr, disk_identity(inv.disks[2]))},
         {"convert RAW to GPT", convert_confirmation(inv.disks[3]), "Convert disk 3 to GPT?",
          {"GPT supports partitions larger than 2TB but can only be booted in UEFI systems"},
          std::nullopt, false, std::nullopt, "Convert to GPT", "Converting disk 3 to GPT",
-         convert_disk_script(3, DiskStyle::Gpt)},
+         convert_disk_script(3, DiskStyle::Gpt, disk_identity(inv.disks[3]))},
         {"eject", eject_confirmation(inv.disks[4]), "Eject disk 4?",
          {"Close any files that are open on it first."}, std::nullopt, false, std::nullopt,
-         "Eject", "Ejecting disk 4", eject_disk_script(4, {*DriveLetter::from('E')})},
+         "Eject", "Ejecting disk 4", eject_disk_script(4, {*DriveLetter::from('E')}, disk_identity(inv.disks[4]))},
         {"delete", delete_confirmation(inv.disks[1], inv.disks[1].partitions[1]),
          "Delete partition?",
          {"Are you sure you want to delete the partition D: Data (NTFS, 400.0 GB)?"},
          std::string("Every file on it will be lost."), true, std::string("DELETE"),
-         "Delete partition", "Deleting partition 2 of disk 1", delete_partition_script(1, 2)},
+         "Delete partition", "Deleting partition 2 of disk 1", delete_partition_script(1, 2, partition_identity(inv.disks[1], inv.disks[1].partitions[1]))},
         {"delete without file system",
          delete_confirmation(inv.disks[1], inv.disks[1].partitions[2]), "Delete partition?",
          {"Are you sure you want to delete the partition Partition 3 (-, 100.0 GB)?"},
          std::string("Every file on it will be lost."), true, std::string("DELETE"),
-         "Delete partition", "Deleting partition 3 of disk 1", delete_partition_script(1, 3)},
+         "Delete partition", "Deleting partition 3 of disk 1", delete_partition_script(1, 3, partition_identity(inv.disks[1], inv.disks[1].partitions[2]))},
         {"optimize", optimize_confirmation(*DriveLetter::from('c')), "Optimize C:?",
          {"This will optimize the storage volume associated with the selected partition. Volumes "
           "located in SSD disks are trimmed, and the ones located in spinning hard drives are "
@@ -333,7 +333,8 @@ TEST(ManageConfirmations, EjectNamesEveryLetterOfTheDiskInPartitionOrder) {
     Disk& d1 = inv.disks[1];
     d1.partitions[2].letter = 'g';
     const Confirmation c = eject_confirmation(d1);
-    EXPECT_EQ(c.script, eject_disk_script(1, {*DriveLetter::from('D'), *DriveLetter::from('G')}));
+    EXPECT_EQ(c.script, eject_disk_script(1, {*DriveLetter::from('D'), *DriveLetter::from('G')},
+                                         disk_identity(d1)));
 }
 
 // Clicks on the actions: what they open, ask for, or lead to.

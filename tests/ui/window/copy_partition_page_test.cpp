@@ -155,6 +155,9 @@ TEST_F(CopyPartitionPage, ClickedPartitionsOptionsStartAndTypedConfirmationStart
     expected.label = "Data";
     expected.bootable = true;
     expected.snap = false;
+    const Inventory listed = machine();
+    expected.source_seen = partition_identity(*find_disk(listed, 1), *find_partition(listed, 1, 1));
+    expected.dest_seen = partition_identity(*find_disk(listed, 2), *find_partition(listed, 2, 1));
     EXPECT_EQ(host.started[0].title, partition_copy_title(expected));
     EXPECT_EQ(host.started[0].body, partition_copy_body(expected));
     EXPECT_FALSE(state->confirmation);
@@ -210,8 +213,11 @@ TEST_F(CopyPartitionPage, WithoutFormattingTheConfirmationNeedsNoWord) {
     EXPECT_FALSE(state->confirmation->danger);
     ui.click("Copy now");
     ASSERT_EQ(host.started.size(), 1u);
-    EXPECT_EQ(host.started[0].body,
-              "Invoke-PartitionCopy 1 1 2 1 $false 'NTFS' 'Data' $false $true\n");
+    // Both partitions are checked first, the destination before the source.
+    EXPECT_EQ(host.started[0].body.rfind("Assert-SameDisk 2 @{", 0), 0u) << host.started[0].body;
+    EXPECT_TRUE(host.started[0].body.ends_with(
+        "\nInvoke-PartitionCopy 1 1 2 1 $false 'NTFS' 'Data' $false $true\n"))
+        << host.started[0].body;
 }
 
 TEST_F(CopyPartitionPage, WithoutAdministratorRightsStartStaysDisabled) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bootable.h"
+#include "engine/identity_guard.h"
 #include "pages/make_bootable_view.h"
 #include "support/boot_disks.h"
 #include "support/fake_host.h"
@@ -76,6 +77,8 @@ TEST_F(MakeBootableWindow, ChooseDiskPartitionAndFirmwareThenConfirmStartsTheEng
     expected.partition = 2;
     expected.mode = BootMode::Uefi;
     expected.verify = false;
+    const Inventory listed = boot_inventory();
+    expected.seen = partition_identity(*find_disk(listed, 1), *find_partition(listed, 1, 2));
     EXPECT_EQ(host.started[0].title, make_bootable_title(1));
     EXPECT_EQ(host.started[0].body, make_bootable_body(expected));
 
@@ -166,8 +169,9 @@ TEST_F(MakeBootableWindow, OneDiskIsChosenAtOnce) {
     ui.click(MB_START_LABEL);
     ASSERT_EQ(host.started.size(), 1u);
     EXPECT_EQ(host.started[0].body,
-              "Make-Bootable 0 2 'ALL' $true '' $false $true\n"
-              "$script:Done = 'Disk 0 is now bootable from partition 2.'\n");
+              partition_guard_lines(0, 2, partition_identity(one.disks[0], *find_partition(one.disks[0], 2))) +
+                  "Make-Bootable 0 2 'ALL' $true '' $false $true\n"
+                  "$script:Done = 'Disk 0 is now bootable from partition 2.'\n");
 }
 
 TEST_F(MakeBootableWindow, WithoutAdministratorRightsNothingStarts) {

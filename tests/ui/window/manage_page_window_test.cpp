@@ -100,7 +100,9 @@ TEST_F(ManagePageWindow, DeleteNeedsTheTypedWord) {
     ui.click("Delete partition");
     ASSERT_EQ(host.started.size(), 1u);
     EXPECT_EQ(host.started[0].title, "Deleting partition 2 of disk 1");
-    EXPECT_EQ(host.started[0].body, delete_partition_script(1, 2));
+    const Inventory listed = test::manage_inventory();
+    EXPECT_EQ(host.started[0].body,
+              delete_partition_script(1, 2, partition_identity(listed.disks[1], listed.disks[1].partitions[1])));
     EXPECT_FALSE(state->confirmation);
     // The selection stays while the operation runs; the actions wait for it.
     EXPECT_EQ(state->manage.selection, MapSelection::of_partition(1, 2));

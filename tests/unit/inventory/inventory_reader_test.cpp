@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/inventory/inventory_reader.h"
+#include "model/identity.h"
 #include "read_helpers.h"
 
 namespace qm {
@@ -214,6 +215,55 @@ TEST(ReadInventory, RealisticDocumentFillsEveryField) {
     EXPECT_EQ(p.volume_size, 509999992832u);
     EXPECT_EQ(p.volume_health, "Healthy");
     EXPECT_TRUE(p.has_windows);
+}
+
+// What a job compares before it changes a disk: kept from the listing as Windows gave it.
+TEST(ReadInventory, DiskAndPartitionIdentityIsKept) {
+    const Inventory inv = read_ok(
+        R"({"Disks":[{"Number":2,"Serial":"E0D55EA573F6","Size":31004295168,"Style":"MBR",)"
+        R"("Guid":"","Signature":2887514345,"UniqueId":"USBSTOR\\DISK&VEN_KINGSTON\\E0D55EA573F6&0",)"
+        R"("Location":"Integrated : Adapter 0 : Port 0"},)"
+        R"({"Number":3,"Size":2000398934016,"Style":"GPT","Guid":"{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}",)"
+        R"("Location":"Integrated : Adapter 0 : Port 2"}],)"
+        R"("Partitions":[{"Disk":2,"Number":1,"Offset":1048576,"Size":31003246592,"Guid":""},)"
+        R"({"Disk":3,"Number":2,"Offset":17825792,"Size":1048576000,"Guid":"{e1f2a3b4-c5d6-4e7f-8091-a2b3c4d5e6f7}"}]})");
+    ASSERT_EQ(inv.disks.size(), 2u);
+    ASSERT_EQ(inv.disks[0].partitions.size(), 1u);
+    ASSERT_EQ(inv.disks[1].partitions.size(), 1u);
+
+    const DiskIdentity stick = disk_identity(inv.disks[0]);
+    EXPECT_EQ(stick.guid, "");
+    EXPECT_EQ(stick.signature, "2887514345");
+    EXPECT_EQ(stick.serial, "E0D55EA573F6");
+    EXPECT_EQ(stick.unique_id, "USBSTOR\\DISK&VEN_KINGSTON\\E0D55EA573F6&0");
+    EXPECT_EQ(inv.disks[0].location, "Integrated : Adapter 0 : Port 0");
+    EXPECT_EQ(stick.location, "") << "the port counts only for a disk without a unique id";
+    EXPECT_EQ(stick.size, 31004295168u);
+
+    const PartitionIdentity data = partition_identity(inv.disks[1], inv.disks[1].partitions[0]);
+    EXPECT_EQ(data.disk.guid, "{b3e8f1a2-4c6d-4e9f-8a1b-2c3d4e5f6a7b}");
+    EXPECT_EQ(data.disk.size, 2000398934016u);
+    EXPECT_EQ(data.disk.location, "Integrated : Adapter 0 : Port 2");
+    EXPECT_EQ(data.guid, "{e1f2a3b4-c5d6-4e7f-8091-a2b3c4d5e6f7}");
+    EXPECT_EQ(data.offset, 17825792u);
+    EXPECT_EQ(data.size, 1048576000u);
+    EXPECT_EQ(partition_identity(inv.disks[0], inv.disks[0].partitions[0]).guid, "");
+}
+
+// A document written before the identity was listed still reads; what it lacks is left empty,
+// which a job then does not compare.
+TEST(ReadInventory, DocumentWithoutIdentityStillReads) {
+    const Inventory inv = read_ok(
+        R"({"Disks":[{"Number":1,"FriendlyName":"Old listing","Style":"GPT"}],)"
+        R"("Partitions":[{"Disk":1,"Number":1,"Type":"Basic","Letter":"D"}],"Admin":true})");
+    ASSERT_EQ(inv.disks.size(), 1u);
+    ASSERT_EQ(inv.disks[0].partitions.size(), 1u);
+    EXPECT_EQ(inv.disks[0].friendly_name, "Old listing");
+    EXPECT_EQ(inv.disks[0].partitions[0].letter, 'D');
+    EXPECT_TRUE(inv.admin);
+    const PartitionIdentity seen = partition_identity(inv.disks[0], inv.disks[0].partitions[0]);
+    EXPECT_TRUE(is_empty(seen.disk));
+    EXPECT_TRUE(is_empty(seen));
 }
 
 }  // namespace
