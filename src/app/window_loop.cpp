@@ -24,9 +24,6 @@
 namespace qm {
 namespace {
 
-// With nothing running the window sleeps until input arrives; this bounds the sleep.
-constexpr double IDLE_WAIT_SECONDS = 10.0;
-
 float window_scale(GLFWwindow* window) {
     float x = 1.0f, y = 1.0f;
     glfwGetWindowContentScale(window, &x, &y);
@@ -118,13 +115,17 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
         if (screenshot || busy_frames > 0) {
             glfwPollEvents();
             if (busy_frames > 0) --busy_frames;
-        } else {
-            const double wait = repaint.value_or(IDLE_WAIT_SECONDS);
+        } else if (repaint) {
             const double before = glfwGetTime();
-            glfwWaitEventsTimeout(wait);
+            glfwWaitEventsTimeout(*repaint);
             // Input woke us: draw one more frame so hover and layout settle. A timed wake-up
-            // (a running listing or job, or the idle bound) needs only this one.
-            if (glfwGetTime() - before < wait * 0.9) busy_frames = 1;
+            // (a running listing or job) needs only this one.
+            if (glfwGetTime() - before < *repaint * 0.9) busy_frames = 1;
+        } else {
+            // Nothing runs, so nothing can change until input arrives: a window left open all day
+            // draws no frames and uses no CPU.
+            glfwWaitEvents();
+            busy_frames = 1;
         }
 
         const float new_scale = window_scale(handle);
