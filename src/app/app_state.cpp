@@ -132,6 +132,23 @@ void cancel_running_operation(AppState& state) {
     state.services.cancel_operation(state.operation, state.log);
 }
 
+bool request_window_close(AppState& state) {
+    if (!operation_running(state)) return true;
+    state.close_prompt = true;
+    return false;
+}
+
+void keep_running(AppState& state) { state.close_prompt = false; }
+
+void cancel_and_close(AppState& state) {
+    state.close_prompt = false;
+    if (operation_running(state)) {
+        cancel_running_operation(state);
+        state.cancelled_to_close = true;
+    }
+    state.close_requested = true;
+}
+
 void dismiss_operation(AppState& state) {
     if (state.operation && state.operation->result) state.operation.reset();
 }

@@ -59,6 +59,8 @@ struct AppState {
     PageRequests requests;                        // raised by this frame's pages and buttons
     bool reload_requested = false;
     bool close_requested = false;                 // the window closes after this frame
+    bool close_prompt = false;     // the user tried to close while an operation runs: ask first
+    bool cancelled_to_close = false;  // "Cancel and close" has ended the operation's tree
 };
 
 // Start-up: the first listing, the first log line, the pre-selection and the first page.
@@ -83,6 +85,13 @@ void cancel_pending(AppState& state);
 void cancel_running_operation(AppState& state);
 void dismiss_operation(AppState& state);
 void restart_as_administrator(AppState& state);
+
+// The user asked to close the window (its close box, Alt+F4). True when it may close now; while
+// an operation runs it opens the close prompt instead, as closing would cancel the operation.
+bool request_window_close(AppState& state);
+// The close prompt's buttons.
+void keep_running(AppState& state);
+void cancel_and_close(AppState& state);
 
 bool operation_running(const AppState& state);
 // The administrator flag of the last good listing; nothing before the first.

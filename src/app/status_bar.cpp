@@ -106,7 +106,7 @@ void draw_status_bar(AppState& state) {
             message_line(view.text, palette::DangerRed, ImVec2(x, centre_y), content.Max.x - x);
             return;
         case StatusKind::Running: {
-            // Right part first, from the right edge inwards: Cancel, elapsed time, progress.
+            // Right part first, from the right edge inwards: Cancel, elapsed time, time left, progress.
             const ButtonLook cancel_look = plain_button_look();
             const float cancel_w = button_width(CANCEL_LABEL, cancel_look, ImVec2(0, 0));
             const float elapsed_w = text_width(FontFace::Regular, BODY_SIZE, "0000:00");
@@ -117,7 +117,12 @@ void draw_status_bar(AppState& state) {
                 std::min(std::max(text_width(FontFace::Bold, BODY_SIZE, view.text),
                                   text_width(FontFace::Regular, 12.5f, view.step)),
                          content.GetWidth() * 0.4f);
-            const float bar_avail = content.GetWidth() - left_w - cancel_w - elapsed_w - 4 * gap;
+            const float time_left_w =
+                view.time_left.empty()
+                    ? 0.0f
+                    : text_width(FontFace::Regular, BODY_SIZE, view.time_left) + gap;
+            const float bar_avail =
+                content.GetWidth() - left_w - cancel_w - elapsed_w - time_left_w - 4 * gap;
             const float bar_w = std::max(0.0f, std::min(bar_avail, scaled(420)));
 
             float right = content.Max.x - cancel_w;
@@ -128,6 +133,12 @@ void draw_status_bar(AppState& state) {
             right -= gap + elapsed_text_w;
             at_centre(right, centre_y, body->FontSize);
             label(view.elapsed, FontFace::Regular, BODY_SIZE, palette::TextDim);
+            if (!view.time_left.empty() && bar_avail > scaled(40)) {
+                right -= time_left_w;
+                at_centre(right, centre_y, body->FontSize);
+                label(view.time_left, FontFace::Regular, BODY_SIZE, palette::TextDim);
+                probe_last_item("##time_left");
+            }
             if (bar_w > scaled(40)) {
                 right -= gap + bar_w;
                 const float h = scaled(20);

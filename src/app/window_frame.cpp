@@ -130,6 +130,12 @@ void draw_window(AppState& state) {
 
     ImGui::End();
 
+    // The close prompt stands alone: a dialog or confirmation waits behind it, undrawn, and
+    // shows again after "Keep running".
+    if (state.close_prompt) {
+        draw_close_prompt(state);
+        return;
+    }
     // The dialogs of the Manage-disks page come here, before the confirmation.
     if (state.dialog) draw_open_dialog(state);
     if (state.confirmation) {

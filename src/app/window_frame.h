@@ -13,6 +13,8 @@ void draw_top_bar(AppState& state);
 void draw_navigation(AppState& state);
 void draw_status_bar(AppState& state);
 void draw_current_page(AppState& state);
+// "An operation is still running..." with "Keep running" and "Cancel and close".
+void draw_close_prompt(AppState& state);
 
 // Region sizes in logical points.
 inline constexpr float TOP_BAR_HEIGHT = 66;

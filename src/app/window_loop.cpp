@@ -128,6 +128,11 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
             busy_frames = 1;
         }
 
+        // The window's close box while an operation runs asks first; the frame below shows it.
+        if (glfwWindowShouldClose(handle) && !request_window_close(state)) {
+            glfwSetWindowShouldClose(handle, GLFW_FALSE);
+        }
+
         const float new_scale = window_scale(handle);
         if (new_scale != scale) {
             scale = new_scale;
@@ -174,7 +179,7 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
     }
 
     // A job left running would go on changing disks with no handle to show or stop it; end it.
-    if (operation_running(state)) cancel_running_operation(state);
+    if (operation_running(state) && !state.cancelled_to_close) cancel_running_operation(state);
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

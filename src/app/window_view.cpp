@@ -49,6 +49,7 @@ StatusView status_view(bool listing_running, const std::optional<std::string>& l
             view.text = operation->title;
             view.step = operation->step_text;
             view.elapsed = elapsed_text(now - operation->started_at);
+            view.time_left = time_left(operation->progress_history, now);
             if (operation->progress) {
                 float p = *operation->progress;
                 if (!(p >= 0.0f)) p = 0.0f;

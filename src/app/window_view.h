@@ -26,6 +26,7 @@ struct StatusView {
     std::string text;      // "Ready", the listing text, the error, the title, or "title: message"
     std::string step;      // Running: the step text
     std::string elapsed;   // Running: elapsed_text since the start
+    std::string time_left;  // Running: "about 12 minutes left", empty while no steady estimate
     std::optional<float> progress;  // Running: clamped fraction, absent when unknown (animated)
     bool success = false;           // Finished: green or red
     bool view_log_file = false;     // Finished: the operation reported its log file
@@ -51,6 +52,13 @@ StatusLine status_line(const std::string& text, const std::function<float(const 
 
 StatusView status_view(bool listing_running, const std::optional<std::string>& listing_error,
                        const OperationState* operation, std::chrono::steady_clock::time_point now);
+
+// The close prompt.
+inline constexpr const char* CLOSE_RUNNING_TEXT =
+    "An operation is still running. Closing Quillmoor now cancels it and can leave the disk "
+    "half-copied.";
+inline constexpr const char* KEEP_RUNNING_LABEL = "Keep running";
+inline constexpr const char* CANCEL_AND_CLOSE_LABEL = "Cancel and close";
 
 // Top bar.
 inline constexpr const char* REFRESH_LABEL = "  Refresh";

@@ -118,6 +118,8 @@ bool apply_runner_event(OperationState& operation, ActivityLog& log, const Runne
         operation.step_text = step->text;
     } else if (const auto* progress = std::get_if<ProgressChanged>(&event)) {
         operation.progress = progress->fraction;
+        record_progress(operation.progress_history,
+                        {std::chrono::steady_clock::now(), progress->fraction});
     } else if (const auto* line = std::get_if<LogLine>(&event)) {
         log.add(line->kind, line->text);
     } else if (const auto* file = std::get_if<LogFileReported>(&event)) {

@@ -15,10 +15,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/activity_log.h"
 #include "backend/channel.h"
 #include "backend/runner_event.h"
+#include "backend/time_left.h"
 
 namespace qm {
 
@@ -62,6 +64,7 @@ struct OperationState {
     std::string step_text = "Starting...";
     std::optional<std::string> log_file;
     std::optional<float> progress;
+    std::vector<ProgressSample> progress_history;  // the last minute of progress, for the time left
     std::chrono::steady_clock::time_point started_at;
     std::optional<OperationResult> result;
     std::optional<std::chrono::steady_clock::time_point> finished_at;

@@ -30,6 +30,29 @@ namespace {
 constexpr const char* POPUP_ID = "##confirmation";
 const ImVec2 CANCEL_MIN{100, 36};
 
+// The operation body exactly as it will run, for those who want to read it before confirming:
+// closed at first, then a monospace box scrolling both ways (lines are never wrapped, so what is
+// shown is line for line what runs) and Copy.
+void draw_script_expander(Confirmation& c) {
+    expander(SHOW_SCRIPT_LABEL, c.script_shown);
+    if (!c.script_shown) return;
+    space(4);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, color(10, 13, 21));
+    ImGui::PushStyleColor(ImGuiCol_Border, color(palette::Border));
+    if (ImGui::BeginChild("##script", ImVec2(-1.0f, scaled(220)), true,
+                          ImGuiWindowFlags_HorizontalScrollbar)) {
+        FontScope mono(FontFace::Mono, MONO_SIZE);
+        ImGui::PushStyleColor(ImGuiCol_Text, color(palette::TextMain));
+        ImGui::TextUnformatted(c.script.data(), c.script.data() + c.script.size());
+        ImGui::PopStyleColor();
+        probe_last_item("##script");
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor(2);
+    space(2);
+    if (plain_button(COPY_SCRIPT_LABEL)) ImGui::SetClipboardText(c.script.c_str());
+}
+
 }  // namespace
 
 ConfirmChoice draw_confirmation_modal(Confirmation& c) {
@@ -54,6 +77,8 @@ ConfirmChoice draw_confirmation_modal(Confirmation& c) {
         ImGui::InputText("##typed_word", &c.typed);
         probe_last_item("##typed_word");
     }
+    space(8);
+    draw_script_expander(c);
     space(10);
 
     // Right-aligned row: confirm, then Cancel.

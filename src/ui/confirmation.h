@@ -19,11 +19,14 @@ struct Confirmation {
     // The operation started on confirmation.
     std::string operation_title;
     std::string script;
+    bool script_shown = false;  // the "Show the script" expander is open
 };
 
 inline constexpr const char* CONFIRM_CANCEL_LABEL = "Cancel";
 inline constexpr const char* CONFIRM_CANCEL_TOOLTIP =
     "Cancel the operation and go back to Quillmoor";
+inline constexpr const char* SHOW_SCRIPT_LABEL = "Show the script";
+inline constexpr const char* COPY_SCRIPT_LABEL = "Copy";
 
 // The typed text, without white space at its ends, is the word in any ASCII letter case.
 bool typed_word_matches(std::string_view typed, std::string_view word);

@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -307,6 +309,26 @@ void callout(Rgb rgb, std::string_view text) {
     style.padding = ImVec2(14, 10);
     Frame frame(style);
     wrapped_label(text, FontFace::Regular, BODY_SIZE, rgb);
+}
+
+bool expander(std::string_view label, bool& open) {
+    ImFont* f = font(FontFace::Regular, BODY_SIZE);
+    const ImVec2 text = text_size(f, f->FontSize, label);
+    const float arrow = f->FontSize;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushID(begin_of(label), end_of(label));
+    const bool clicked = ImGui::InvisibleButton("##expander", ImVec2(arrow + scaled(4) + text.x, text.y));
+    ImGui::PopID();
+    probe_last_item(label);
+    hand_cursor_on_hover();
+    if (clicked) open = !open;
+    const Rgb ink = ImGui::IsItemHovered() ? palette::TextMain : palette::Accent;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::RenderArrow(dl, ImVec2(at.x, at.y + (text.y - arrow) * 0.5f + arrow * 0.1f), color(ink),
+                       open ? ImGuiDir_Down : ImGuiDir_Right, 0.8f);
+    dl->AddText(f, f->FontSize, ImVec2(at.x + arrow + scaled(4), at.y), color(ink), begin_of(label),
+                end_of(label));
+    return clicked;
 }
 
 void badge(std::string_view text, Rgb rgb) {

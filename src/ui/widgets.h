@@ -106,6 +106,10 @@ bool begin_centred_modal(const char* id, float width, ImVec2 padding);
 // A coloured note: tinted fill, stroke and text in the colour.
 void callout(Rgb rgb, std::string_view text);
 
+// A disclosure row: an arrow pointing right (closed) or down (open) and the label in the accent
+// colour; a click toggles `open`. Returns true on the frame it was toggled.
+bool expander(std::string_view label, bool& open);
+
 // A pill holding a short text in the colour.
 void badge(std::string_view text, Rgb rgb);
 

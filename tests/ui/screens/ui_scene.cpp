@@ -22,6 +22,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <cstring>
 
 #include <cstdio>
@@ -31,9 +32,11 @@
 
 #include "app/services.h"
 #include "app/window_loop.h"
+#include "backend/time_left.h"
 #include "common/text.h"
 #include "dialog_scenes.h"
 #include "model/disk_map.h"
+#include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "ui/disk_map.h"
@@ -126,7 +129,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|running|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|dialog-<name> [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|dialog-<name> [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -153,6 +156,22 @@ int main(int argc, char** argv) {
                 "Ok 'Every file was copied.'\n"
                 "$script:Done = 'The partition was copied.'\n");
             staged = true;
+        } else if (scene == "running-time-left" && !staged) {
+            // A steady 0.2 % a second, reported four times a second, as a slow copy reports.
+            state.services.start_operation(
+                state.operation, state.log, "Copying disk 0 to disk 1",
+                "Step 'Copying the files of partition 3'\n"
+                "for ($i = 1; $i -le 2000; $i++) { Prog ($i * 0.05); Start-Sleep -Milliseconds 250 }\n");
+            staged = true;
+        } else if (scene == "confirm-script") {
+            const Disk* source = find_disk(*state.inventory, 0);
+            const Disk* target = find_disk(*state.inventory, 3);
+            if (!staged && source && target && state.copy_disk.plan_key &&
+                !state.copy_disk.plan.empty()) {
+                state.confirmation = copy_confirmation(state.copy_disk, *source, *target);
+                state.confirmation->script_shown = true;
+                staged = true;
+            }
         } else if (scene == "copy-plan" || scene == "copy-error") {
             std::vector<PlanEntry>& plan = state.copy_disk.plan;
             if (!staged && state.copy_disk.plan_key && plan.size() >= 4) {
@@ -201,6 +220,11 @@ int main(int argc, char** argv) {
         if (bootable.active()) return bootable.hold(state);
         if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
+        if (scene == "running-time-left") {
+            return !(state.operation && !time_left(state.operation->progress_history,
+                                                    std::chrono::steady_clock::now())
+                                             .empty());
+        }
         if (scene == "running") {
             return !(state.operation && state.operation->step_text == RUNNING_STEP &&
                      state.operation->progress);

@@ -78,6 +78,11 @@ TEST(StatusView, FiveStates) {
     EXPECT_EQ(run.step, "Copying the files");
     EXPECT_EQ(run.elapsed, "75:00");
     EXPECT_FALSE(run.progress.has_value());  // unknown: the bar is animated
+    EXPECT_EQ(run.time_left, "");
+    for (int s = 40; s >= 0; s -= 5) {
+        running.progress_history.push_back({now - std::chrono::seconds(s), 0.5f - s * 0.001f});
+    }
+    EXPECT_EQ(status_view(false, no_error, &running, now).time_left, "about 8 minutes left");
     running.progress = 1.4f;
     EXPECT_EQ(status_view(false, no_error, &running, now).progress, 1.0f);
 

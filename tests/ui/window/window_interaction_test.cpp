@@ -105,6 +105,27 @@ TEST_F(HeadlessWindow, AnExtraLetterKeepsTheButtonDisabled) {
     EXPECT_TRUE(host.started.empty());
 }
 
+TEST_F(HeadlessWindow, ShowTheScriptRevealsAndCopiesTheBodyThatRuns) {
+    state->requests.confirmation = disk_copy_confirmation();
+    frame();
+    frame();
+    ui.settle();
+    EXPECT_FALSE(ui.shows("##script"));  // closed until asked for
+    EXPECT_FALSE(ui.shows("Copy"));
+
+    click("Show the script");
+    ui.settle();
+    EXPECT_TRUE(ui.shows("##script"));
+    ImGui::SetClipboardText("");
+    click("Copy");
+    EXPECT_STREQ(ImGui::GetClipboardText(), disk_copy_confirmation().script.c_str());
+
+    click("Show the script");
+    ui.settle();
+    EXPECT_FALSE(ui.shows("##script"));
+    ASSERT_TRUE(state->confirmation);
+}
+
 TEST_F(HeadlessWindow, CancelInTheModalDropsTheConfirmation) {
     state->requests.confirmation = disk_copy_confirmation();
     frame();
@@ -115,6 +136,36 @@ TEST_F(HeadlessWindow, CancelInTheModalDropsTheConfirmation) {
     // With the modal gone the window takes clicks again.
     click("About");
     EXPECT_EQ(state->page, Page::About);
+}
+
+TEST_F(HeadlessWindow, ClosingWhileAnOperationRunsAsksFirst) {
+    // Nothing running: the window closes at once.
+    EXPECT_TRUE(request_window_close(*state));
+    EXPECT_FALSE(state->close_prompt);
+
+    list_disks(2);
+    state->confirmation = disk_copy_confirmation();
+    state->confirmation->typed_word.reset();
+    confirm_pending(*state);
+    frame();
+
+    EXPECT_FALSE(request_window_close(*state));
+    ui.settle();
+    EXPECT_TRUE(ui.shows("Keep running"));
+    click("Keep running");
+    EXPECT_EQ(host.cancels, 0);
+    EXPECT_FALSE(state->close_requested);
+    EXPECT_TRUE(operation_running(*state));
+    // The prompt is gone and the window takes clicks again.
+    click("About");
+    EXPECT_EQ(state->page, Page::About);
+
+    EXPECT_FALSE(request_window_close(*state));
+    ui.settle();
+    click("Cancel and close");
+    EXPECT_EQ(host.cancels, 1);
+    EXPECT_TRUE(state->close_requested);
+    EXPECT_TRUE(state->cancelled_to_close);
 }
 
 TEST_F(HeadlessWindow, StatusBarCancelThenDismiss) {
