@@ -5,6 +5,7 @@
 //                         and the CPU time used over <seconds>, print them, close
 //   --listed <frames>     close <frames> frames after the first listing arrived (peak memory)
 //   --bare                reference: a GLFW window and OpenGL context showing one cleared frame
+//   --bare-idle <seconds> reference: such a window waiting for events; prints the CPU time used
 // --inventory-file <path> replaces the listing's PowerShell run with reading that document (the
 // window's own reader), for machines too large to list through the stand-in host quickly.
 #include <GLFW/glfw3.h>
@@ -31,7 +32,7 @@ double cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-int bare_window() {
+int bare_window(double idle_seconds) {
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -43,6 +44,14 @@ int bare_window() {
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
     glFinish();
+    if (idle_seconds > 0) {
+        const double before = cpu_seconds();
+        const double until = glfwGetTime() + idle_seconds;
+        for (double now = glfwGetTime(); now < until; now = glfwGetTime()) {
+            glfwWaitEventsTimeout(until - now);
+        }
+        std::printf("idle_cpu_seconds=%.4f idle_frames=0\n", cpu_seconds() - before);
+    }
     glfwDestroyWindow(window);
     glfwTerminate();
     return 0;
@@ -67,6 +76,9 @@ int main(int argc, char** argv) {
         if (arg == "--idle" && has_value) {
             mode = arg;
             idle_seconds = std::atof(argv[++i]);
+        } else if (arg == "--bare-idle" && has_value) {
+            mode = arg;
+            idle_seconds = std::atof(argv[++i]);
         } else if (arg == "--listed" && has_value) {
             mode = arg;
             listed_frames = std::atoi(argv[++i]);
@@ -80,10 +92,11 @@ int main(int argc, char** argv) {
         }
     }
     if (mode.empty()) {
-        std::fprintf(stderr, "usage: window_probe --first-frame | --idle <s> | --listed <n> | --bare\n");
+        std::fprintf(stderr, "usage: window_probe --first-frame | --idle <s> | --listed <n> | --bare | --bare-idle <s>\n");
         return 2;
     }
-    if (mode == "--bare") return bare_window();
+    if (mode == "--bare") return bare_window(0);
+    if (mode == "--bare-idle") return bare_window(idle_seconds);
 
     qm::Services services = qm::system_services();
     if (!inventory_file.empty()) {
@@ -131,7 +144,17 @@ int main(int argc, char** argv) {
                 });
             }
         }
+        if (frames_since_listing == 0 && mode == "--listed") {
+            // An idle window draws nothing until input: wake it for the frames to be counted.
+            watcher = std::thread([&] {
+                while (!stop) {
+                    glfwPostEmptyEvent();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+        }
         if (frames_since_listing >= 0 && mode == "--listed" && ++frames_since_listing > listed_frames) {
+            stop = true;
             state.close_requested = true;
         }
     };

@@ -208,6 +208,15 @@ bool disk_picker(const std::vector<Disk>& disks, std::optional<std::uint32_t>& s
     // Rows are placed by hand: a tile is made of many items, so ImGui's line height after the
     // second tile of a row would be the second tile's alone, and the next row could overlap a
     // taller first tile.
+    // A row wholly out of view (by more than its own height, so that keyboard navigation can
+    // step into the next one) is not drawn: its height from the last frame that drew it keeps
+    // the page's length. With hundreds of disks this is most of a frame's work.
+    const bool may_skip = !item_probe_enabled();
+    ImGuiStorage* heights = ImGui::GetStateStorage();
+    ImGui::PushID("picker rows");
+    const auto row_id = [](const Disk& first) {
+        return ImGui::GetID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first.number)));
+    };
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     float row_top = origin.y;
     float row_bottom = origin.y;
@@ -215,6 +224,16 @@ bool disk_picker(const std::vector<Disk>& disks, std::optional<std::uint32_t>& s
         const Disk& disk = disks[i];
         const std::size_t column = columns == 2 ? i % 2 : 0;
         if (column == 0 && i > 0) row_top = row_bottom + ImGui::GetStyle().ItemSpacing.y;
+        if (column == 0 && may_skip) {
+            const float known = heights->GetFloat(row_id(disk), 0.0f);
+            const ImVec2 from(origin.x, row_top - known);
+            const ImVec2 to(origin.x + avail, row_top + 2.0f * known);
+            if (known > 0.0f && !ImGui::IsRectVisible(from, to)) {
+                row_bottom = row_top + known;
+                i += static_cast<std::size_t>(columns) - 1;
+                continue;
+            }
+        }
         ImGui::SetCursorScreenPos(
             ImVec2(origin.x + static_cast<float>(column) * (tile_w + spacing), row_top));
         const std::optional<std::string> reason = rule ? rule(disk) : std::nullopt;
@@ -224,7 +243,11 @@ bool disk_picker(const std::vector<Disk>& disks, std::optional<std::uint32_t>& s
             changed = true;
         }
         row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y);
+        if (column + 1 == static_cast<std::size_t>(columns) || i + 1 == disks.size()) {
+            heights->SetFloat(row_id(disks[i - column]), row_bottom - row_top);
+        }
     }
+    ImGui::PopID();
     ImGui::SetCursorScreenPos(ImVec2(origin.x, row_bottom));
     ImGui::Dummy(ImVec2(0, 0));
     return changed;

@@ -20,6 +20,7 @@ Probe& probe() {
 }  // namespace
 
 void enable_item_probe(bool on) { probe().on = on; }
+bool item_probe_enabled() { return probe().on; }
 
 void probe_last_item(std::string_view label) {
     if (!probe().on) return;

@@ -12,6 +12,9 @@
 namespace qm {
 
 void enable_item_probe(bool on);
+// True while recording: drawing code that leaves out what is out of view draws everything then,
+// so that a test can find a widget before scrolling to it.
+bool item_probe_enabled();
 // Records the last item's rectangle under `label` (the last one drawn wins).
 void probe_last_item(std::string_view label);
 // The centre and the corners of the widget last drawn with that label, if recording saw one.
