@@ -1,5 +1,6 @@
 #include "backend/protocol.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -127,6 +128,15 @@ void JobOutputParser::handle(std::string_view raw_line, std::vector<RunnerEvent>
     if (at_start_) {
         at_start_ = false;
         if (starts_with(raw_line, UTF8_BOM)) raw_line.remove_prefix(UTF8_BOM.size());
+    }
+    // Job output is nearly all ASCII, which decodes to itself: such a line is read where it lies,
+    // without the two copies that decoding and trimming make.
+    const bool ascii = std::all_of(raw_line.begin(), raw_line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        const std::string_view line = trim_unicode_space_end(raw_line);
+        if (!line.empty()) parser_.parse_line(line, events);
+        return;
     }
     const std::string line = clean_output_line(raw_line);
     if (!line.empty()) parser_.parse_line(line, events);
