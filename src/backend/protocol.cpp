@@ -115,9 +115,27 @@ Finished finished_event(const std::optional<FinalMessage>& final_message,
 }
 
 void JobOutputParser::feed(std::string_view bytes, std::vector<RunnerEvent>& events) {
+    const std::size_t first = bytes.find('\n');
+    const std::size_t last = bytes.rfind('\n');
     lines_.clear();
-    splitter_.feed(bytes, lines_);
+    if (first == std::string_view::npos) {
+        splitter_.feed(bytes, lines_);
+        return;
+    }
+    // The first line may continue what the previous read cut; the splitter joins it.
+    splitter_.feed(bytes.substr(0, first + 1), lines_);
     for (const std::string& line : lines_) handle(line, events);
+    // Lines wholly inside this read are handled where they lie, without a copy each.
+    std::string_view whole = bytes.substr(first + 1, last - first);
+    while (!whole.empty()) {
+        const std::size_t nl = whole.find('\n');
+        std::string_view line = whole.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        handle(line, events);
+        whole.remove_prefix(nl + 1);
+    }
+    // What follows the last line feed waits for the next read.
+    splitter_.feed(bytes.substr(last + 1), lines_);
 }
 
 void JobOutputParser::finish(std::vector<RunnerEvent>& events) {
