@@ -76,29 +76,31 @@ std::optional<float> parse_progress(std::string_view text) {
 void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>& events) {
     const std::size_t blank = line.find(' ');
     const std::string_view keyword = line.substr(0, blank);
-    const std::string text(blank == std::string_view::npos
-                               ? std::string_view()
-                               : trim_unicode_space(line.substr(blank + 1)));
+    // A view: most lines are progress, which needs no string of its own.
+    const std::string_view view = blank == std::string_view::npos
+                                      ? std::string_view()
+                                      : trim_unicode_space(line.substr(blank + 1));
+    const auto text = [view] { return std::string(view); };
     if (keyword == "STEP") {
-        events.push_back(LogLine{EntryKind::Info, text});
-        events.push_back(StepChanged{text});
+        events.push_back(LogLine{EntryKind::Info, text()});
+        events.push_back(StepChanged{text()});
     } else if (keyword == "LOG") {
-        events.push_back(LogLine{EntryKind::Info, text});
+        events.push_back(LogLine{EntryKind::Info, text()});
     } else if (keyword == "OK") {
-        events.push_back(LogLine{EntryKind::Success, text});
+        events.push_back(LogLine{EntryKind::Success, text()});
     } else if (keyword == "WARN") {
-        events.push_back(LogLine{EntryKind::Warning, text});
+        events.push_back(LogLine{EntryKind::Warning, text()});
     } else if (keyword == "ERROR") {
-        events.push_back(LogLine{EntryKind::Error, text});
-        final_ = FinalMessage{false, text};
+        events.push_back(LogLine{EntryKind::Error, text()});
+        final_ = FinalMessage{false, text()};
     } else if (keyword == "DONE") {
-        if (!final_) final_ = FinalMessage{true, text};
+        if (!final_) final_ = FinalMessage{true, text()};
     } else if (keyword == "PROGRESS") {
-        if (const std::optional<float> fraction = parse_progress(text)) {
+        if (const std::optional<float> fraction = parse_progress(view)) {
             events.push_back(ProgressChanged{*fraction});
         }
     } else if (keyword == "LOGFILE") {
-        events.push_back(LogFileReported{text});
+        events.push_back(LogFileReported{text()});
     } else {
         events.push_back(LogLine{EntryKind::Info, std::string(line)});
     }
