@@ -26,9 +26,6 @@
 namespace qm {
 namespace {
 
-// With nothing running the window sleeps until input arrives; this bounds the sleep.
-constexpr double IDLE_WAIT_SECONDS = 10.0;
-
 float window_scale(GLFWwindow* window) {
     float x = 1.0f, y = 1.0f;
     glfwGetWindowContentScale(window, &x, &y);
@@ -153,14 +150,19 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
         if (screenshot || busy_frames > 0) {
             glfwPollEvents();
             if (busy_frames > 0) --busy_frames;
-        } else {
-            const double wait =
-                std::min(repaint.value_or(IDLE_WAIT_SECONDS), atlas_wait.value_or(IDLE_WAIT_SECONDS));
+        } else if (const std::optional<double> wait =
+                       repaint && atlas_wait ? std::min(*repaint, *atlas_wait)
+                                             : (repaint ? repaint : atlas_wait)) {
             const double before = glfwGetTime();
-            glfwWaitEventsTimeout(wait);
+            glfwWaitEventsTimeout(*wait);
             // Input woke us: draw one more frame so hover and layout settle. A timed wake-up
-            // (a running listing or job, or the idle bound) needs only this one.
-            if (glfwGetTime() - before < wait * 0.9) busy_frames = 1;
+            // (a running listing or job, an atlas rebuild due) needs only this one.
+            if (glfwGetTime() - before < *wait * 0.9) busy_frames = 1;
+        } else {
+            // Nothing runs, so nothing can change until input arrives: a window left open all day
+            // draws no frames and uses no CPU.
+            glfwWaitEvents();
+            busy_frames = 1;
         }
 
         // The window's close box while an operation runs asks first; the frame below shows it.

@@ -1,5 +1,6 @@
 #include "backend/protocol.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -75,29 +76,31 @@ std::optional<float> parse_progress(std::string_view text) {
 void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>& events) {
     const std::size_t blank = line.find(' ');
     const std::string_view keyword = line.substr(0, blank);
-    const std::string text(blank == std::string_view::npos
-                               ? std::string_view()
-                               : trim_unicode_space(line.substr(blank + 1)));
+    // A view: most lines are progress, which needs no string of its own.
+    const std::string_view view = blank == std::string_view::npos
+                                      ? std::string_view()
+                                      : trim_unicode_space(line.substr(blank + 1));
+    const auto text = [view] { return std::string(view); };
     if (keyword == "STEP") {
-        events.push_back(LogLine{EntryKind::Info, text});
-        events.push_back(StepChanged{text});
+        events.push_back(LogLine{EntryKind::Info, text()});
+        events.push_back(StepChanged{text()});
     } else if (keyword == "LOG") {
-        events.push_back(LogLine{EntryKind::Info, text});
+        events.push_back(LogLine{EntryKind::Info, text()});
     } else if (keyword == "OK") {
-        events.push_back(LogLine{EntryKind::Success, text});
+        events.push_back(LogLine{EntryKind::Success, text()});
     } else if (keyword == "WARN") {
-        events.push_back(LogLine{EntryKind::Warning, text});
+        events.push_back(LogLine{EntryKind::Warning, text()});
     } else if (keyword == "ERROR") {
-        events.push_back(LogLine{EntryKind::Error, text});
-        final_ = FinalMessage{false, text};
+        events.push_back(LogLine{EntryKind::Error, text()});
+        final_ = FinalMessage{false, text()};
     } else if (keyword == "DONE") {
-        if (!final_) final_ = FinalMessage{true, text};
+        if (!final_) final_ = FinalMessage{true, text()};
     } else if (keyword == "PROGRESS") {
-        if (const std::optional<float> fraction = parse_progress(text)) {
+        if (const std::optional<float> fraction = parse_progress(view)) {
             events.push_back(ProgressChanged{*fraction});
         }
     } else if (keyword == "LOGFILE") {
-        events.push_back(LogFileReported{text});
+        events.push_back(LogFileReported{text()});
     } else {
         events.push_back(LogLine{EntryKind::Info, std::string(line)});
     }
@@ -114,9 +117,27 @@ Finished finished_event(const std::optional<FinalMessage>& final_message,
 }
 
 void JobOutputParser::feed(std::string_view bytes, std::vector<RunnerEvent>& events) {
+    const std::size_t first = bytes.find('\n');
+    const std::size_t last = bytes.rfind('\n');
     lines_.clear();
-    splitter_.feed(bytes, lines_);
+    if (first == std::string_view::npos) {
+        splitter_.feed(bytes, lines_);
+        return;
+    }
+    // The first line may continue what the previous read cut; the splitter joins it.
+    splitter_.feed(bytes.substr(0, first + 1), lines_);
     for (const std::string& line : lines_) handle(line, events);
+    // Lines wholly inside this read are handled where they lie, without a copy each.
+    std::string_view whole = bytes.substr(first + 1, last - first);
+    while (!whole.empty()) {
+        const std::size_t nl = whole.find('\n');
+        std::string_view line = whole.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        handle(line, events);
+        whole.remove_prefix(nl + 1);
+    }
+    // What follows the last line feed waits for the next read.
+    splitter_.feed(bytes.substr(last + 1), lines_);
 }
 
 void JobOutputParser::finish(std::vector<RunnerEvent>& events) {
@@ -127,6 +148,15 @@ void JobOutputParser::handle(std::string_view raw_line, std::vector<RunnerEvent>
     if (at_start_) {
         at_start_ = false;
         if (starts_with(raw_line, UTF8_BOM)) raw_line.remove_prefix(UTF8_BOM.size());
+    }
+    // Job output is nearly all ASCII, which decodes to itself: such a line is read where it lies,
+    // without the two copies that decoding and trimming make.
+    const bool ascii = std::all_of(raw_line.begin(), raw_line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        const std::string_view line = trim_unicode_space_end(raw_line);
+        if (!line.empty()) parser_.parse_line(line, events);
+        return;
     }
     const std::string line = clean_output_line(raw_line);
     if (!line.empty()) parser_.parse_line(line, events);

@@ -136,6 +136,39 @@ TEST_F(DiskWidgets, TwoColumnRowsDoNotOverlap) {
     EXPECT_GT(next_row->min.y, picker_top + reason_tile_height);
 }
 
+TEST_F(DiskWidgets, LongPickerLeavesOutFarRowsButKeepsItsLengthAndClicks) {
+    std::vector<Disk> disks;
+    for (std::uint32_t i = 0; i < 60; ++i) disks.push_back(make_disk(i, false, 4));
+    std::optional<std::uint32_t> selected;
+    float end_y = 0;
+    const auto draw = [&] {
+        disk_picker(disks, selected, nullptr);
+        end_y = ImGui::GetCursorScreenPos().y;
+    };
+    // One tile alone, for scale.
+    std::vector<Disk> one = {disks.front()};
+    frame([&] { disk_picker(one, selected, nullptr); });
+    const int tile_vertices = ImGui::GetDrawData()->TotalVtxCount;
+
+    frame(draw);
+    frame(draw);
+    const float full_end = end_y;
+    EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, 60 * tile_vertices / 4);
+    frame(draw);
+    EXPECT_FLOAT_EQ(end_y, full_end);  // the length stays while far rows stand in
+
+    // Scrolled to the end, the last row is drawn again and takes a click.
+    frame([&] {
+        ImGui::SetScrollY(ImGui::GetScrollMaxY());
+        draw();
+    });
+    frame(draw);
+    frame(draw);
+    click_at(ImVec2(100, end_y - 30), draw);
+    ASSERT_TRUE(selected);
+    EXPECT_GE(*selected, 58u);
+}
+
 TEST_F(DiskWidgets, LargeMapReturnsTheClickedBlock) {
     const Disk disk = make_disk(3, false, 2);  // two partitions, then free space
     std::optional<MapSegment> clicked;
