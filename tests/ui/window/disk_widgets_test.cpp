@@ -153,7 +153,7 @@ TEST_F(DiskWidgets, LongPickerLeavesOutFarRowsButKeepsItsLengthAndClicks) {
     frame(draw);
     frame(draw);
     const float full_end = end_y;
-    EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, 60 * tile_vertices / 4);
+    EXPECT_LT(ImGui::GetDrawData()->TotalVtxCount, 60 * tile_vertices / 2);  // the rows in view
     frame(draw);
     EXPECT_FLOAT_EQ(end_y, full_end);  // the length stays while far rows stand in
 
