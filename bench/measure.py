@@ -146,6 +146,21 @@ row("Listing (default machine)", ms(ours), "<= 5% over bare",
     f"bare powershell.exe -EncodedCommand {ms(bare_ps)} ({(ours / bare_ps - 1) * 100:+.1f}%)",
     ours <= bare_ps * 1.05)
 
+# --- Cancel under load -------------------------------------------------------------------------
+# Twenty Cancels during a slow partition copy, with a burner thread on every core.
+cancel = subprocess.run([os.path.join(bench, "cancel", "cancel_bench"), "20",
+                         os.path.join(work, "cancel")],
+                        capture_output=True, text=True).stdout.strip().splitlines()
+summary = cancel[-1] if cancel else "cancel_bench printed nothing"
+fields = dict(re.findall(r"(median|max) ([0-9.]+) s", summary))
+within = re.search(r"(\d+) within 1 s", summary)
+clean = re.search(r"0 wrong messages, 0 processes left", summary) is not None
+row("Cancel under load, 20 runs: tree ended (median / max)",
+    f"{fields.get('median', '?')} s / {fields.get('max', '?')} s", "each <= 1 s",
+    f"{within.group(1) if within else '?'} of 20 within 1 s; wrong messages and processes left: "
+    f"{'none' if clean else 'SOME'}",
+    bool(within) and within.group(1) == "20" and clean)
+
 # --- Windows executables ----------------------------------------------------------------------
 win = os.path.join(repo, "build", "windows")
 app = os.path.join(win, "src", "app", "Quillmoor.exe")
