@@ -270,6 +270,7 @@ def serve(conn, number):
 def stop(*_):
     with groups_lock:
         for pid in list(live_groups):
+            log(f"group {pid} still running when the bridge stopped; ending it")
             end_group(pid)
     log("bridge stopped")
     os._exit(0)

@@ -5,22 +5,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "app/app_state.h"
-#include "app/services.h"
-#include "backend/start_options.h"
 #include "fresh_machine.h"
-#include "headless_window.h"
+#include "live_window.h"
 
 namespace qm::test {
 
-class SimWindow : public ::testing::Test {
+class SimWindow : public LiveWindow {
 protected:
     // Makes a fresh machine for this test from a description changed by a jq filter, starts the
     // window on it and waits for its first listing.
@@ -33,46 +27,7 @@ protected:
         std::filesystem::create_directories(root_);
         machine_ = (root_ / "machine").string();
         ASSERT_EQ(make_sim_machine(description, machine_, jq), "");
-        state = std::make_unique<AppState>(create_app_state(options, system_services()));
-        ui.state = state.get();
-        wait_for_listing();
-    }
-
-    // Runs frames until no listing runs and a listing result has arrived.
-    void wait_for_listing(std::chrono::seconds limit = std::chrono::seconds(120)) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        ui.frame();
-        while (state->listing || !state->first_listing_done) {
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the listing did not end";
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ui.frame();
-        }
-        ui.frame();
-    }
-
-    // Runs frames until the running operation has its result and the listing it triggers ended.
-    // Returns the result's success flag; the message is in operation_message().
-    bool wait_for_operation(std::chrono::seconds limit = std::chrono::seconds(600)) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        EXPECT_TRUE(state->operation) << "no operation was started";
-        if (!state->operation) return false;
-        while (!state->operation->result) {
-            if (std::chrono::steady_clock::now() > until) {
-                ADD_FAILURE() << "the operation did not end";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ui.frame();
-        }
-        ui.frame();
-        wait_for_listing();
-        return state->operation->result->success;
-    }
-
-    std::string operation_message() const {
-        return state && state->operation && state->operation->result
-                   ? state->operation->result->message
-                   : std::string();
+        start_live_window(options);
     }
 
     // The simulated machine as it is now.
@@ -82,9 +37,6 @@ protected:
     }
 
     const std::string& machine() const { return machine_; }
-
-    HeadlessDriver ui;
-    std::unique_ptr<AppState> state;
 
 private:
     std::filesystem::path root_;
