@@ -1,8 +1,9 @@
 #include "backend/protocol.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/text.h"
 
@@ -10,6 +11,46 @@ namespace qm {
 namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// Eight bytes at a time: a read of job output is checked once, not line by line.
+bool all_ascii(std::string_view bytes) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    std::uint64_t seen = 0;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        seen |= word;
+    }
+    for (; at < end; ++at) seen |= static_cast<unsigned char>(*at);
+    return (seen & HIGH_BITS) == 0;
+}
+
+// "40" or "12.5" with at most seven digits, the way jobs print progress. Both the digits as a whole
+// number and the power of ten are exact in a float, so one float division rounds the same as
+// from_chars, which costs many times more. Nothing for any other form.
+std::optional<float> plain_decimal(std::string_view text) {
+    constexpr std::size_t MAX_DIGITS = 7;  // 9999999 < 2^24
+    if (text.empty() || text.size() > MAX_DIGITS + 1) return std::nullopt;
+    std::uint32_t whole = 0;
+    std::uint32_t scale = 1;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+            if (point) scale *= 10;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // Leave "5." and ".5" to from_chars, and eight characters with no point (eight digits).
+    if (text.front() == '.' || text.back() == '.') return std::nullopt;
+    if (!point && text.size() > MAX_DIGITS) return std::nullopt;
+    return static_cast<float>(whole) / static_cast<float>(scale);
+}
 
 }  // namespace
 
@@ -48,6 +89,10 @@ std::optional<float> parse_progress(std::string_view text) {
         if (!digits.empty() && digits.front() == '-') return std::nullopt;
     }
     if (digits.empty()) return std::nullopt;
+    if (const std::optional<float> plain = plain_decimal(digits)) {
+        const float fraction = *plain / 100.0f;
+        return fraction > 1.0f ? 1.0f : fraction;
+    }
     float value = 0;
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
@@ -81,7 +126,12 @@ void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>&
                                       ? std::string_view()
                                       : trim_unicode_space(line.substr(blank + 1));
     const auto text = [view] { return std::string(view); };
-    if (keyword == "STEP") {
+    // Nearly every line of a long job is progress.
+    if (keyword == "PROGRESS") {
+        if (const std::optional<float> fraction = parse_progress(view)) {
+            events.emplace_back(std::in_place_type<ProgressChanged>, ProgressChanged{*fraction});
+        }
+    } else if (keyword == "STEP") {
         events.push_back(LogLine{EntryKind::Info, text()});
         events.push_back(StepChanged{text()});
     } else if (keyword == "LOG") {
@@ -95,10 +145,6 @@ void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>&
         final_ = FinalMessage{false, text()};
     } else if (keyword == "DONE") {
         if (!final_) final_ = FinalMessage{true, text()};
-    } else if (keyword == "PROGRESS") {
-        if (const std::optional<float> fraction = parse_progress(view)) {
-            events.push_back(ProgressChanged{*fraction});
-        }
     } else if (keyword == "LOGFILE") {
         events.push_back(LogFileReported{text()});
     } else {
@@ -124,16 +170,18 @@ void JobOutputParser::feed(std::string_view bytes, std::vector<RunnerEvent>& eve
         splitter_.feed(bytes, lines_);
         return;
     }
-    // The first line may continue what the previous read cut; the splitter joins it.
+    // The first line may continue what the previous read cut; the splitter joins it, and its
+    // bytes from that read are not covered by the check below, so it is checked on its own.
     splitter_.feed(bytes.substr(0, first + 1), lines_);
-    for (const std::string& line : lines_) handle(line, events);
+    for (const std::string& line : lines_) handle(line, all_ascii(line), events);
     // Lines wholly inside this read are handled where they lie, without a copy each.
     std::string_view whole = bytes.substr(first + 1, last - first);
+    const bool ascii = all_ascii(whole);
     while (!whole.empty()) {
         const std::size_t nl = whole.find('\n');
         std::string_view line = whole.substr(0, nl);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        handle(line, events);
+        handle(line, ascii || all_ascii(line), events);
         whole.remove_prefix(nl + 1);
     }
     // What follows the last line feed waits for the next read.
@@ -141,18 +189,19 @@ void JobOutputParser::feed(std::string_view bytes, std::vector<RunnerEvent>& eve
 }
 
 void JobOutputParser::finish(std::vector<RunnerEvent>& events) {
-    if (std::optional<std::string> last = splitter_.finish()) handle(*last, events);
+    if (std::optional<std::string> last = splitter_.finish()) {
+        handle(*last, all_ascii(*last), events);
+    }
 }
 
-void JobOutputParser::handle(std::string_view raw_line, std::vector<RunnerEvent>& events) {
+void JobOutputParser::handle(std::string_view raw_line, bool ascii,
+                             std::vector<RunnerEvent>& events) {
     if (at_start_) {
         at_start_ = false;
         if (starts_with(raw_line, UTF8_BOM)) raw_line.remove_prefix(UTF8_BOM.size());
     }
     // Job output is nearly all ASCII, which decodes to itself: such a line is read where it lies,
     // without the two copies that decoding and trimming make.
-    const bool ascii = std::all_of(raw_line.begin(), raw_line.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         const std::string_view line = trim_unicode_space_end(raw_line);
         if (!line.empty()) parser_.parse_line(line, events);

@@ -71,7 +71,8 @@ public:
     const std::optional<FinalMessage>& final_message() const { return parser_.final_message(); }
 
 private:
-    void handle(std::string_view raw_line, std::vector<RunnerEvent>& events);
+    // `ascii`: the line has no byte above 0x7F, so it needs no decoding.
+    void handle(std::string_view raw_line, bool ascii, std::vector<RunnerEvent>& events);
 
     LineSplitter splitter_;
     ProtocolParser parser_;

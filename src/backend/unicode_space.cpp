@@ -40,6 +40,14 @@ std::size_t space_before(std::string_view s, std::size_t end) {
 std::string_view trim_unicode_space_end(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
+        // Every multi-byte white space ends in a byte above 0x7F, so after an ASCII byte only
+        // an ASCII blank can end the text: no need to look further back.
+        const std::uint8_t last = byte_at(text, end - 1);
+        if (last < 0x80) {
+            if (last != ' ' && (last < 0x09 || last > 0x0D)) break;
+            --end;
+            continue;
+        }
         const std::size_t n = space_before(text, end);
         if (n == 0) break;
         end -= n;
