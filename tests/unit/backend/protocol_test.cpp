@@ -1,6 +1,8 @@
 // The job protocol: lines to events, the final message, and bytes to lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -96,6 +98,34 @@ TEST(ProtocolParser, ProgressParsing) {
     // A PROGRESS text that is not a number sends nothing at all.
     EXPECT_TRUE(parse({"PROGRESS about half"}).empty());
     EXPECT_TRUE(parse({"PROGRESS"}).empty());
+}
+
+TEST(ProtocolParser, PlainProgressNumbersRoundLikeFromChars) {
+    // Plain numbers take a shorter way than other forms; both must give the same float.
+    const auto reference = [](const std::string& text) {
+        float value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        EXPECT_TRUE(ec == std::errc() && ptr == text.data() + text.size()) << text;
+        return std::min(value / 100.0f, 1.0f);
+    };
+    std::vector<std::string> texts = {"9999999", "12345678", "0.000001", "1234.567", "00000.5",
+                                      "100.0000", "16777217", "0.3", "33.333333"};
+    for (int digits = 0; digits <= 3; ++digits) {
+        const int scale = digits == 0 ? 1 : digits == 1 ? 10 : digits == 2 ? 100 : 1000;
+        for (int n = 0; n <= 110 * scale; n += (digits == 3 ? 7 : 1)) {
+            std::string text = std::to_string(n / scale);
+            if (digits > 0) {
+                const std::string fraction = std::to_string(n % scale + scale);
+                text += "." + fraction.substr(1);
+            }
+            texts.push_back(text);
+        }
+    }
+    for (const std::string& text : texts) {
+        const std::optional<float> got = parse_progress(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        ASSERT_EQ(*got, reference(text)) << text;
+    }
 }
 
 TEST(ProtocolParser, FinalMessagePrecedence) {
@@ -229,6 +259,20 @@ TEST(JobOutputParser, MultiByteCharacterSplitAcrossReads) {
     EXPECT_TRUE(events.empty());
     parser.feed("\xA9""es\n", events);
     EXPECT_EQ(describe_all(events), (Texts{"log0[Donn\xC3\xA9""es]", "step[Donn\xC3\xA9""es]"}));
+}
+
+TEST(JobOutputParser, LineStartedInAnEarlierReadIsDecoded) {
+    // The read that ends the line is all ASCII; the byte that needs decoding came before it.
+    JobOutputParser parser;
+    std::vector<RunnerEvent> events;
+    parser.feed("LOG Donn\xE9", events);
+    parser.feed("es\nSTEP next\nDONE caf", events);
+    parser.feed("\xE9", events);
+    parser.finish(events);
+    EXPECT_EQ(describe_all(events),
+              (Texts{"log0[Donn\xEF\xBF\xBD" "es]", "log0[next]", "step[next]"}));
+    ASSERT_TRUE(parser.final_message().has_value());
+    EXPECT_EQ(parser.final_message()->text, "caf\xEF\xBF\xBD");
 }
 
 TEST(JobOutputParser, VeryLongLinesStayWhole) {
