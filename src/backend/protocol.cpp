@@ -1,5 +1,6 @@
 #include "backend/protocol.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,10 +30,10 @@ bool all_ascii(std::string_view bytes) {
 
 // "40" or "12.5" with at most seven digits, the way jobs print progress. Both the digits as a whole
 // number and the power of ten are exact in a float, so one float division rounds the same as
-// from_chars, which costs many times more. Nothing for any other form.
-std::optional<float> plain_decimal(std::string_view text) {
+// from_chars, which costs many times more. False for any other form.
+bool plain_decimal(std::string_view text, float& value) {
     constexpr std::size_t MAX_DIGITS = 7;  // 9999999 < 2^24
-    if (text.empty() || text.size() > MAX_DIGITS + 1) return std::nullopt;
+    if (text.empty() || text.size() > MAX_DIGITS + 1) return false;
     std::uint32_t whole = 0;
     std::uint32_t scale = 1;
     bool point = false;
@@ -43,14 +44,19 @@ std::optional<float> plain_decimal(std::string_view text) {
         } else if (c == '.' && !point) {
             point = true;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
     // Leave "5." and ".5" to from_chars, and eight characters with no point (eight digits).
-    if (text.front() == '.' || text.back() == '.') return std::nullopt;
-    if (!point && text.size() > MAX_DIGITS) return std::nullopt;
-    return static_cast<float>(whole) / static_cast<float>(scale);
+    if (text.front() == '.' || text.back() == '.') return false;
+    if (!point && text.size() > MAX_DIGITS) return false;
+    value = static_cast<float>(whole) / static_cast<float>(scale);
+    return true;
 }
+
+// parse_progress without the optional: returned through memory as a float and a flag, it cost the
+// reader a stall on every progress line.
+bool progress_fraction(std::string_view text, float& fraction);
 
 }  // namespace
 
@@ -82,21 +88,29 @@ std::string clean_output_line(std::string_view raw_line) {
 }
 
 std::optional<float> parse_progress(std::string_view text) {
+    float fraction = 0;
+    if (!progress_fraction(text, fraction)) return std::nullopt;
+    return fraction;
+}
+
+namespace {
+
+bool progress_fraction(std::string_view text, float& fraction) {
     // A decimal number with an optional sign; "inf" and "nan" are numbers too.
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
-        if (!digits.empty() && digits.front() == '-') return std::nullopt;
+        if (!digits.empty() && digits.front() == '-') return false;
     }
-    if (digits.empty()) return std::nullopt;
-    if (const std::optional<float> plain = plain_decimal(digits)) {
-        const float fraction = *plain / 100.0f;
-        return fraction > 1.0f ? 1.0f : fraction;
-    }
+    if (digits.empty()) return false;
     float value = 0;
+    if (plain_decimal(digits, value)) {
+        fraction = std::min(value / 100.0f, 1.0f);
+        return true;
+    }
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
-    if (ptr != end) return std::nullopt;
+    if (ptr != end) return false;
     if (ec == std::errc::result_out_of_range) {
         // Beyond float's range. After clamping only a huge positive number counts (as 1); a huge
         // negative or a tiny one is 0.
@@ -109,14 +123,17 @@ std::optional<float> parse_progress(std::string_view text) {
         const std::string_view whole =
             digits.substr(first, stop == std::string_view::npos ? stop : stop - first);
         const bool tiny = negative_exponent || whole.find_first_not_of('0') == std::string_view::npos;
-        return (!negative && !tiny) ? 1.0f : 0.0f;
+        fraction = (!negative && !tiny) ? 1.0f : 0.0f;
+        return true;
     }
-    if (ec != std::errc()) return std::nullopt;
-    const float fraction = value / 100.0f;
-    if (std::isnan(fraction) || fraction < 0.0f) return 0.0f;
-    if (fraction > 1.0f) return 1.0f;
-    return fraction;
+    if (ec != std::errc()) return false;
+    fraction = value / 100.0f;
+    if (std::isnan(fraction) || fraction < 0.0f) fraction = 0.0f;
+    if (fraction > 1.0f) fraction = 1.0f;
+    return true;
 }
+
+}  // namespace
 
 void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>& events) {
     const std::size_t blank = line.find(' ');
@@ -128,8 +145,9 @@ void ProtocolParser::parse_line(std::string_view line, std::vector<RunnerEvent>&
     const auto text = [view] { return std::string(view); };
     // Nearly every line of a long job is progress.
     if (keyword == "PROGRESS") {
-        if (const std::optional<float> fraction = parse_progress(view)) {
-            events.emplace_back(std::in_place_type<ProgressChanged>, ProgressChanged{*fraction});
+        float fraction = 0;
+        if (progress_fraction(view, fraction)) {
+            events.emplace_back(std::in_place_type<ProgressChanged>, ProgressChanged{fraction});
         }
     } else if (keyword == "STEP") {
         events.push_back(LogLine{EntryKind::Info, text()});
