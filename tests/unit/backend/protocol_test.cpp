@@ -241,7 +241,7 @@ TEST(JobOutputParser, InvalidUtf8NeverLosesLaterLines) {
         "\xED\xA0\x80\n"
         "ERROR Failed \xFF\n";
     std::optional<FinalMessage> final_message;
-    const Texts events = run_output(output, 8192, &final_message);
+    const Texts events = run_output(output, JOB_OUTPUT_READ_SIZE, &final_message);
     EXPECT_EQ(events, (Texts{"log0[\xEF\xBF\xBD]", "log0[one]", "step[one]",
                              "log0[\xEF\xBF\xBD\xEF\xBF\xBD junk]", "log0[two]", "step[two]",
                              "log2[\xEF\xBF\xBD\xEF\xBF\xBD overlong]",
@@ -276,8 +276,8 @@ TEST(JobOutputParser, LineStartedInAnEarlierReadIsDecoded) {
 }
 
 TEST(JobOutputParser, VeryLongLinesStayWhole) {
-    const std::string text(1 << 20, 'x');  // far beyond the 8 KiB read buffer
-    const Texts events = run_output("LOG " + text + "\nSTEP after\n", 8192);
+    const std::string text(1 << 20, 'x');  // far beyond one read
+    const Texts events = run_output("LOG " + text + "\nSTEP after\n", JOB_OUTPUT_READ_SIZE);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], "log0[" + text + "]");
     EXPECT_EQ(events[2], "step[after]");
