@@ -1,6 +1,7 @@
 #include "backend/protocol.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,14 +29,13 @@ bool all_ascii(std::string_view bytes) {
     return (seen & HIGH_BITS) == 0;
 }
 
-// "40" or "12.5" with at most seven digits, the way jobs print progress. Both the digits as a whole
-// number and the power of ten are exact in a float, so one float division rounds the same as
-// from_chars, which costs many times more. False for any other form.
-bool plain_decimal(std::string_view text, float& value) {
+// "40" or "12.5" with at most seven digits, the way jobs print progress: the digits as one whole
+// number and the power of ten that the point divides by. False for any other form.
+bool plain_decimal(std::string_view text, std::uint32_t& whole, std::uint32_t& scale) {
     constexpr std::size_t MAX_DIGITS = 7;  // 9999999 < 2^24
     if (text.empty() || text.size() > MAX_DIGITS + 1) return false;
-    std::uint32_t whole = 0;
-    std::uint32_t scale = 1;
+    whole = 0;
+    scale = 1;
     bool point = false;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
@@ -49,10 +49,25 @@ bool plain_decimal(std::string_view text, float& value) {
     }
     // Leave "5." and ".5" to from_chars, and eight characters with no point (eight digits).
     if (text.front() == '.' || text.back() == '.') return false;
-    if (!point && text.size() > MAX_DIGITS) return false;
-    value = static_cast<float>(whole) / static_cast<float>(scale);
-    return true;
+    return point || text.size() <= MAX_DIGITS;
 }
+
+// A plain decimal's progress fraction. Both the whole number and the power of ten are exact in a
+// float, so one float division rounds the same as from_chars, which costs many times more.
+float plain_fraction(std::uint32_t whole, std::uint32_t scale) {
+    const float value = static_cast<float>(whole) / static_cast<float>(scale);
+    return std::min(value / 100.0f, 1.0f);
+}
+
+// Jobs print progress in whole or tenth percents. The fractions of 0.0 to 100.0 are worked out
+// once: the two dependent divisions, on every progress line, were a quarter of the reader's time.
+const std::array<float, 1001> FRACTION_OF_TENTHS = [] {
+    std::array<float, 1001> table{};
+    for (std::uint32_t tenths = 0; tenths < table.size(); ++tenths) {
+        table[tenths] = plain_fraction(tenths, 10);
+    }
+    return table;
+}();
 
 // parse_progress without the optional: returned through memory as a float and a flag, it cost the
 // reader a stall on every progress line.
@@ -103,11 +118,16 @@ bool progress_fraction(std::string_view text, float& fraction) {
         if (!digits.empty() && digits.front() == '-') return false;
     }
     if (digits.empty()) return false;
-    float value = 0;
-    if (plain_decimal(digits, value)) {
-        fraction = std::min(value / 100.0f, 1.0f);
+    std::uint32_t whole = 0;
+    std::uint32_t scale = 1;
+    if (plain_decimal(digits, whole, scale)) {
+        // "40" is 400 tenths: 400 / 10 is exactly 40, so the table holds the same float.
+        const std::uint32_t tenths = scale == 1 ? whole * 10 : scale == 10 ? whole : UINT32_MAX;
+        fraction = tenths < FRACTION_OF_TENTHS.size() ? FRACTION_OF_TENTHS[tenths]
+                                                      : plain_fraction(whole, scale);
         return true;
     }
+    float value = 0;
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
     if (ptr != end) return false;
