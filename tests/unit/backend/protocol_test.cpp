@@ -309,5 +309,28 @@ TEST(UnicodeSpace, TrimsEveryWhiteSpaceCharacterAndNothingElse) {
     EXPECT_EQ(trim_unicode_space(spaces), "");
 }
 
+TEST(UnicodeSpace, TextWithASolidEndIsStillTrimmedAtTheOther) {
+    // Text that begins and ends with a printable ASCII byte is returned as it is, without a look
+    // inside; one white end must still be trimmed.
+    struct Case {
+        std::string text, both, end;
+    };
+    const std::vector<Case> cases = {
+        {"a b", "a b", "a b"},
+        {"x", "x", "x"},
+        {"\x7F", "\x7F", "\x7F"},  // DEL is a control but not white space
+        {" a", "a", " a"},
+        {"a\t", "a", "a"},
+        {"\xC2\xA0" "a", "a", "\xC2\xA0" "a"},
+        {"a\xE3\x80\x80", "a", "a"},
+        {"!\xC3\xA9!", "!\xC3\xA9!", "!\xC3\xA9!"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trim_unicode_space(c.text), c.both) << c.text;
+        EXPECT_EQ(trim_unicode_space_end(c.text), c.end) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace qm
