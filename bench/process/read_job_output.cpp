@@ -1,5 +1,5 @@
-// Reads a job's standard output from stdin in 8 KiB reads, as the runner's reader thread does,
-// and turns it into events; prints how many. Timed against `wc -l` on the same pipe.
+// Reads a job's standard output from stdin in reads of the runner's size, as its reader thread
+// does, and turns it into events; prints how many. Timed against `wc -l` on the same pipe.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,11 +11,11 @@ int main() {
     qm::JobOutputParser parser;
     std::vector<qm::RunnerEvent> events;
     std::size_t count = 0;
-    char buffer[8192];
+    std::vector<char> buffer(qm::JOB_OUTPUT_READ_SIZE);
     for (;;) {
-        const ssize_t n = read(0, buffer, sizeof buffer);
+        const ssize_t n = read(0, buffer.data(), buffer.size());
         if (n <= 0) break;
-        parser.feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
+        parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), events);
         count += events.size();
         events.clear();
     }

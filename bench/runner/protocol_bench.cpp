@@ -1,5 +1,5 @@
 // How fast job output turns into events: lines per second through the stdout reader's path
-// (8 KiB reads, splitting, UTF-8 decoding, trimming, parsing), and through its parts.
+// (reads of the runner's size, splitting, UTF-8 decoding, trimming, parsing), and through its parts.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -28,7 +28,7 @@ std::size_t count_lines(const std::string& text) {
     return n;
 }
 
-void BM_JobOutputIn8KiBReads(benchmark::State& state) {
+void BM_JobOutputInRunnerReads(benchmark::State& state) {
     const std::string& output = recorded_output();
     if (output.empty()) {
         state.SkipWithError("recorded output not found");
@@ -37,8 +37,8 @@ void BM_JobOutputIn8KiBReads(benchmark::State& state) {
     std::vector<RunnerEvent> events;
     for (auto _ : state) {
         JobOutputParser parser;
-        for (std::size_t i = 0; i < output.size(); i += 8192) {
-            parser.feed(std::string_view(output).substr(i, 8192), events);
+        for (std::size_t i = 0; i < output.size(); i += JOB_OUTPUT_READ_SIZE) {
+            parser.feed(std::string_view(output).substr(i, JOB_OUTPUT_READ_SIZE), events);
             events.clear();
         }
         parser.finish(events);
@@ -48,7 +48,7 @@ void BM_JobOutputIn8KiBReads(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count_lines(output)));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * output.size()));
 }
-BENCHMARK(BM_JobOutputIn8KiBReads);
+BENCHMARK(BM_JobOutputInRunnerReads);
 
 void BM_LineSplitterOnly(benchmark::State& state) {
     const std::string& output = recorded_output();

@@ -15,7 +15,6 @@
 namespace qm {
 namespace {
 
-constexpr std::size_t READ_BUFFER_SIZE = 8192;
 constexpr const char* CANCELLED = "The operation was cancelled.";
 
 void send_all(const Sender<RunnerEvent>& events, std::vector<RunnerEvent>& batch) {
@@ -29,9 +28,9 @@ void read_job_stdout(ChildProcess child, PipeReader out, Sender<RunnerEvent> eve
                      std::shared_ptr<ProcessIdCell> process_id, JobFile job_file) {
     JobOutputParser parser;
     std::vector<RunnerEvent> batch;
-    char buffer[READ_BUFFER_SIZE];
-    for (std::size_t n; (n = out.read(buffer, sizeof buffer)) > 0;) {
-        parser.feed(std::string_view(buffer, n), batch);
+    std::vector<char> buffer(JOB_OUTPUT_READ_SIZE);
+    for (std::size_t n; (n = out.read(buffer.data(), buffer.size())) > 0;) {
+        parser.feed(std::string_view(buffer.data(), n), batch);
         send_all(events, batch);
     }
     parser.finish(batch);
@@ -57,9 +56,9 @@ void read_job_stderr(PipeReader err, Sender<RunnerEvent> events) {
         }
         lines.clear();
     };
-    char buffer[READ_BUFFER_SIZE];
-    for (std::size_t n; (n = err.read(buffer, sizeof buffer)) > 0;) {
-        splitter.feed(std::string_view(buffer, n), lines);
+    std::vector<char> buffer(JOB_OUTPUT_READ_SIZE);
+    for (std::size_t n; (n = err.read(buffer.data(), buffer.size())) > 0;) {
+        splitter.feed(std::string_view(buffer.data(), n), lines);
         send_lines();
     }
     if (std::optional<std::string> last = splitter.finish()) lines.push_back(std::move(*last));

@@ -61,6 +61,11 @@ private:
 Finished finished_event(const std::optional<FinalMessage>& final_message,
                         const Result<std::uint32_t>& exit_code);
 
+// How much one read of a job's output pipe asks for. A read returns whatever is in the pipe, so a
+// larger buffer never delays a line; a small one costs a system call and a thread switch every
+// few hundred lines of a fast job.
+constexpr std::size_t JOB_OUTPUT_READ_SIZE = 64 * 1024;
+
 // A job's standard output from bytes to events: splitting, decoding, skipping blank lines and
 // parsing. A UTF-8 byte order mark at the very start of the stream is dropped.
 class JobOutputParser {
@@ -71,7 +76,8 @@ public:
     const std::optional<FinalMessage>& final_message() const { return parser_.final_message(); }
 
 private:
-    void handle(std::string_view raw_line, std::vector<RunnerEvent>& events);
+    // `ascii`: the line has no byte above 0x7F, so it needs no decoding.
+    void handle(std::string_view raw_line, bool ascii, std::vector<RunnerEvent>& events);
 
     LineSplitter splitter_;
     ProtocolParser parser_;

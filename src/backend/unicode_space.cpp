@@ -37,9 +37,19 @@ std::size_t space_before(std::string_view s, std::size_t end) {
 
 }  // namespace
 
-std::string_view trim_unicode_space_end(std::string_view text) {
+namespace unicode_space_detail {
+
+std::string_view trim_end(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
+        // Every multi-byte white space ends in a byte above 0x7F, so after an ASCII byte only
+        // an ASCII blank can end the text: no need to look further back.
+        const std::uint8_t last = byte_at(text, end - 1);
+        if (last < 0x80) {
+            if (last != ' ' && (last < 0x09 || last > 0x0D)) break;
+            --end;
+            continue;
+        }
         const std::size_t n = space_before(text, end);
         if (n == 0) break;
         end -= n;
@@ -47,14 +57,16 @@ std::string_view trim_unicode_space_end(std::string_view text) {
     return text.substr(0, end);
 }
 
-std::string_view trim_unicode_space(std::string_view text) {
+std::string_view trim(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         const std::size_t n = space_at(text, begin);
         if (n == 0) break;
         begin += n;
     }
-    return trim_unicode_space_end(text.substr(begin));
+    return trim_end(text.substr(begin));
 }
+
+}  // namespace unicode_space_detail
 
 }  // namespace qm

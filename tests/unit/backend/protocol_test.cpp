@@ -1,6 +1,8 @@
 // The job protocol: lines to events, the final message, and bytes to lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -96,6 +98,34 @@ TEST(ProtocolParser, ProgressParsing) {
     // A PROGRESS text that is not a number sends nothing at all.
     EXPECT_TRUE(parse({"PROGRESS about half"}).empty());
     EXPECT_TRUE(parse({"PROGRESS"}).empty());
+}
+
+TEST(ProtocolParser, PlainProgressNumbersRoundLikeFromChars) {
+    // Plain numbers take a shorter way than other forms; both must give the same float.
+    const auto reference = [](const std::string& text) {
+        float value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        EXPECT_TRUE(ec == std::errc() && ptr == text.data() + text.size()) << text;
+        return std::min(value / 100.0f, 1.0f);
+    };
+    std::vector<std::string> texts = {"9999999", "12345678", "0.000001", "1234.567", "00000.5",
+                                      "100.0000", "16777217", "0.3", "33.333333"};
+    for (int digits = 0; digits <= 3; ++digits) {
+        const int scale = digits == 0 ? 1 : digits == 1 ? 10 : digits == 2 ? 100 : 1000;
+        for (int n = 0; n <= 110 * scale; n += (digits == 3 ? 7 : 1)) {
+            std::string text = std::to_string(n / scale);
+            if (digits > 0) {
+                const std::string fraction = std::to_string(n % scale + scale);
+                text += "." + fraction.substr(1);
+            }
+            texts.push_back(text);
+        }
+    }
+    for (const std::string& text : texts) {
+        const std::optional<float> got = parse_progress(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        ASSERT_EQ(*got, reference(text)) << text;
+    }
 }
 
 TEST(ProtocolParser, FinalMessagePrecedence) {
@@ -211,7 +241,7 @@ TEST(JobOutputParser, InvalidUtf8NeverLosesLaterLines) {
         "\xED\xA0\x80\n"
         "ERROR Failed \xFF\n";
     std::optional<FinalMessage> final_message;
-    const Texts events = run_output(output, 8192, &final_message);
+    const Texts events = run_output(output, JOB_OUTPUT_READ_SIZE, &final_message);
     EXPECT_EQ(events, (Texts{"log0[\xEF\xBF\xBD]", "log0[one]", "step[one]",
                              "log0[\xEF\xBF\xBD\xEF\xBF\xBD junk]", "log0[two]", "step[two]",
                              "log2[\xEF\xBF\xBD\xEF\xBF\xBD overlong]",
@@ -231,9 +261,23 @@ TEST(JobOutputParser, MultiByteCharacterSplitAcrossReads) {
     EXPECT_EQ(describe_all(events), (Texts{"log0[Donn\xC3\xA9""es]", "step[Donn\xC3\xA9""es]"}));
 }
 
+TEST(JobOutputParser, LineStartedInAnEarlierReadIsDecoded) {
+    // The read that ends the line is all ASCII; the byte that needs decoding came before it.
+    JobOutputParser parser;
+    std::vector<RunnerEvent> events;
+    parser.feed("LOG Donn\xE9", events);
+    parser.feed("es\nSTEP next\nDONE caf", events);
+    parser.feed("\xE9", events);
+    parser.finish(events);
+    EXPECT_EQ(describe_all(events),
+              (Texts{"log0[Donn\xEF\xBF\xBD" "es]", "log0[next]", "step[next]"}));
+    ASSERT_TRUE(parser.final_message().has_value());
+    EXPECT_EQ(parser.final_message()->text, "caf\xEF\xBF\xBD");
+}
+
 TEST(JobOutputParser, VeryLongLinesStayWhole) {
-    const std::string text(1 << 20, 'x');  // far beyond the 8 KiB read buffer
-    const Texts events = run_output("LOG " + text + "\nSTEP after\n", 8192);
+    const std::string text(1 << 20, 'x');  // far beyond one read
+    const Texts events = run_output("LOG " + text + "\nSTEP after\n", JOB_OUTPUT_READ_SIZE);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], "log0[" + text + "]");
     EXPECT_EQ(events[2], "step[after]");
@@ -263,6 +307,29 @@ TEST(UnicodeSpace, TrimsEveryWhiteSpaceCharacterAndNothingElse) {
     EXPECT_EQ(trim_unicode_space("\xE2\x80\x8B" "a\xEF\xBB\xBF"), "\xE2\x80\x8B" "a\xEF\xBB\xBF");
     EXPECT_EQ(trim_unicode_space_end("a\xC2"), "a\xC2");
     EXPECT_EQ(trim_unicode_space(spaces), "");
+}
+
+TEST(UnicodeSpace, TextWithASolidEndIsStillTrimmedAtTheOther) {
+    // Text that begins and ends with a printable ASCII byte is returned as it is, without a look
+    // inside; one white end must still be trimmed.
+    struct Case {
+        std::string text, both, end;
+    };
+    const std::vector<Case> cases = {
+        {"a b", "a b", "a b"},
+        {"x", "x", "x"},
+        {"\x7F", "\x7F", "\x7F"},  // DEL is a control but not white space
+        {" a", "a", " a"},
+        {"a\t", "a", "a"},
+        {"\xC2\xA0" "a", "a", "\xC2\xA0" "a"},
+        {"a\xE3\x80\x80", "a", "a"},
+        {"!\xC3\xA9!", "!\xC3\xA9!", "!\xC3\xA9!"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trim_unicode_space(c.text), c.both) << c.text;
+        EXPECT_EQ(trim_unicode_space_end(c.text), c.end) << c.text;
+    }
 }
 
 }  // namespace
