@@ -25,6 +25,20 @@ bool starts_with_text(const std::string& line, const std::string& prefix) {
 
 }  // namespace
 
+fs::path arm_canary(const fs::path& folder) {
+    // Anything that gets to run a command can run this one, from PowerShell or from cmd.
+    const fs::path bin = folder / "bin";
+    fs::create_directories(bin);
+    write_file(bin / "canary", "#!/bin/sh\n: > \"$QM_CANARY\"\n");
+    fs::permissions(bin / "canary", fs::perms::owner_all);
+    set_env("QM_CANARY", (folder / "canary").string());
+    const std::string path = get_env("PATH").value_or("");
+    if (path.compare(0, bin.string().size() + 1, bin.string() + ":") != 0) {
+        set_env("PATH", bin.string() + ":" + path);
+    }
+    return folder / "canary";
+}
+
 std::string BatchOutcome::transcript() const {
     std::string t;
     for (const std::string& l : lines) t += "  " + l + "\n";
@@ -39,12 +53,7 @@ void HostileBatch::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = fs::path(MACHINES_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
     fs::remove_all(root_);
-    fs::create_directories(root_ / "bin");
-    canary_ = root_ / "canary";
-    // The canary: anything that gets to run a command can run this one, from PowerShell or cmd.
-    const fs::path program = root_ / "bin" / "canary";
-    write_file(program, "#!/bin/sh\n: > \"$QM_CANARY\"\n");
-    fs::permissions(program, fs::perms::owner_all);
+    fs::create_directories(root_);
 }
 
 fs::path HostileBatch::make_machine(const std::string& name, const std::string& description,
@@ -53,10 +62,7 @@ fs::path HostileBatch::make_machine(const std::string& name, const std::string& 
     const std::string made = make_sim_machine(description, machine.string(), jq_filter);
     EXPECT_EQ(made, "");
     fs::create_directories(root_ / (name + "-jobs"));
-    set_env("QM_CANARY", canary_.string());
-    const std::string path = get_env("PATH").value_or("");
-    const std::string bin = (root_ / "bin").string();
-    if (path.compare(0, bin.size() + 1, bin + ":") != 0) set_env("PATH", bin + ":" + path);
+    canary_ = arm_canary(root_);
     return machine;
 }
 

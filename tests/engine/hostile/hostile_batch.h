@@ -13,6 +13,10 @@
 
 namespace qm::test {
 
+// Writes the program `canary` into `folder`, puts the folder first on PATH and points QM_CANARY
+// at the file it would create there. Returns that file.
+std::filesystem::path arm_canary(const std::filesystem::path& folder);
+
 struct BatchJob {
     std::string text;                 // what the job file holds (a byte order mark is added)
     nlohmann::json set;               // run_batch.ps1's "set", or null

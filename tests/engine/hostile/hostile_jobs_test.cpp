@@ -12,6 +12,7 @@
 #include "engine/partition_ops.h"
 #include "hostile_batch.h"
 #include "hostile_texts.h"
+#include "ops_machine.h"
 
 namespace qm::test {
 namespace {
@@ -350,6 +351,39 @@ TEST_F(HostileTextsInJobs, ArriveAsDataAndEveryJobEndsWithDoneOrError) {
         }
     }
     EXPECT_FALSE(canary_exists());
+}
+
+// The batch runs job files itself. A few of the texts that try hardest to run the canary go
+// through the real runner too (powershell.exe -File, the reader threads, the protocol parser).
+class HostileTextsThroughTheRunner : public OpsMachine {};
+
+TEST_F(HostileTextsThroughTheRunner, FormatLabelsEndWithDoneOrErrorAndRunNothing) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    const std::filesystem::path canary = arm_canary(scratch());
+    std::size_t sent = 0;
+    for (const HostileText& t : hostile_texts()) {
+        const std::string name = t.name;
+        if (name != "apostrophe then code" && name != "right quote then code" && name != "subexpression" &&
+            name != "double quote then code" && name != "here-string double" && name != "crlf" &&
+            name != "nul inside" && name != "block comment") {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        ++sent;
+        const std::optional<std::string> before = label_at(state(), 2, 1);
+        FormatPartitionRequest r;
+        r.disk = 2;
+        r.partition = 1;
+        r.label = t.text;
+        const JobRun job = run(format_partition_title(r), format_partition_script(r));
+        // Without a DONE or ERROR line the runner would have made up one of these.
+        EXPECT_NE(job.finished.message, "Finished.") << job.text();
+        EXPECT_NE(job.finished.message, "The operation was cancelled.") << job.text();
+        EXPECT_FALSE(looks_like_code_failure(job.finished.message)) << job.text();
+        EXPECT_EQ(label_at(state(), 2, 1), job.finished.success ? t.text : before) << job.text();
+        EXPECT_FALSE(std::filesystem::exists(canary)) << job.text();
+    }
+    EXPECT_EQ(sent, 8u);
 }
 
 }  // namespace
