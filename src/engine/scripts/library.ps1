@@ -216,6 +216,11 @@ function Get-OemEncoding {
 }
 
 function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full, [bool]$LargeFrs, [int]$Unit) {
+    # The file system name goes bare into diskpart's format line below: a line break in a name
+    # read from the listing would make the rest of it a diskpart command of its own ("clean").
+    if ($Fs -cnotmatch '^[A-Za-z0-9]*$') {
+        throw ('"' + $Fs + '" is not the name of a file system Windows can format a partition with.')
+    }
     Assert-LabelFits $Label $Fs
     $p = Get-Part $D $N
     $fv = @{ FileSystem = $Fs; Force = $true; Confirm = $false }
@@ -268,6 +273,10 @@ function Get-ToolPath([string]$Name) {
 function Join-ToolArguments([string[]]$Arguments) {
     $parts = New-Object System.Collections.Generic.List[string]
     foreach ($a in $Arguments) {
+        # A command line ends at a NUL: the tool would get a shorter argument and act on it.
+        if ($a.IndexOf([char]0) -ge 0) {
+            throw ('The text "' + $a + '" holds a NUL character, which cannot be passed to a Windows program.')
+        }
         if ($a.Length -gt 0 -and $a -notmatch '[\s"]') {
             $parts.Add($a)
             continue
