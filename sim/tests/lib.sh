@@ -4,7 +4,11 @@ SIM="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QUILLMOOR_PWSH="${QUILLMOOR_PWSH:-/opt/quillmoor-deps/pwsh/pwsh}"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/sim-test.XXXXXX")"
 failures=0
-trap 'if [ "$failures" = 0 ]; then rm -rf "$WORK"; else echo "(machines kept in $WORK)"; fi' EXIT
+# Commands a test adds (on_exit) run first, for example to stop a server it started.
+exit_hooks=()
+on_exit() { exit_hooks+=("$1"); }
+trap 'for h in "${exit_hooks[@]}"; do eval "$h"; done
+      if [ "$failures" = 0 ]; then rm -rf "$WORK"; else echo "(machines kept in $WORK)"; fi' EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
