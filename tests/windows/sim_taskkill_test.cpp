@@ -48,34 +48,6 @@ std::map<DWORD, DWORD> parent_table() {
     return parent_of;
 }
 
-// Every process below root with its parent, once the sleepers' chain is `depth` deep (or what
-// there is after 30 s). Console programs have a console host of their own below them, as on
-// Windows, so the tree holds more than the sleepers.
-std::map<DWORD, DWORD> tree_below(DWORD root, int depth) {
-    std::map<DWORD, DWORD> tree;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        const std::map<DWORD, DWORD> parent_of = parent_table();
-        tree.clear();
-        int deepest = 0;
-        std::map<DWORD, int> level{{root, 0}};
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (const auto& [pid, parent] : parent_of) {
-                if (level.count(parent) && !level.count(pid)) {
-                    level[pid] = level[parent] + 1;
-                    deepest = std::max(deepest, level[pid]);
-                    tree[pid] = parent;
-                    grew = true;
-                }
-            }
-        }
-        if (deepest >= depth) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return tree;
-}
-
 // The processes of a tree that run this program (its console hosts are left out).
 std::vector<DWORD> sleepers_in(const std::map<DWORD, DWORD>& tree) {
     const std::string self = self_path();
@@ -89,6 +61,32 @@ std::vector<DWORD> sleepers_in(const std::map<DWORD, DWORD>& tree) {
             found.push_back(e.th32ProcessID);
     CloseHandle(snap);
     return found;
+}
+
+// Every process below root with its parent, once `depth` sleepers run below it (or what there is
+// after 30 s). Console programs have a console host of their own below them, as on Windows, so
+// the tree holds more than the sleepers.
+std::map<DWORD, DWORD> tree_below(DWORD root, std::size_t depth) {
+    std::map<DWORD, DWORD> tree;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::map<DWORD, DWORD> parent_of = parent_table();
+        tree.clear();
+        std::map<DWORD, int> level{{root, 0}};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [pid, parent] : parent_of) {
+                if (level.count(parent) && !level.count(pid)) {
+                    level[pid] = level[parent] + 1;
+                    tree[pid] = parent;
+                    grew = true;
+                }
+            }
+        }
+        if (sleepers_in(tree).size() >= depth) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return tree;
 }
 
 std::string ended_line(DWORD pid, DWORD parent) {
