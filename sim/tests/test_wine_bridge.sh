@@ -8,7 +8,9 @@ m=$(new_machine pc default)
 prefix="$WORK/prefix"; mkdir -p "$prefix/dosdevices"; ln -s / "$prefix/dosdevices/z:"
 export QUILLMOOR_BRIDGE_TOKEN=0123456789abcdef
 log="$WORK/bridge.log"
-on "$m" python3 "$SIM/wine/bridge.py" "$m" "$prefix" "$WORK/port" "$log" >>"$WORK/bridge.out" 2>&1 &
+# Started directly (not through the function "on", which would put a subshell between), so that
+# the pid is the bridge's own and stopping it at the end stops the bridge.
+"$SIM/with-machine" "$m" python3 "$SIM/wine/bridge.py" "$m" "$prefix" "$WORK/port" "$log" >>"$WORK/bridge.out" 2>&1 &
 bridge=$!
 on_exit "kill $bridge 2>/dev/null"
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.1; done
