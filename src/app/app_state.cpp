@@ -97,6 +97,13 @@ std::optional<double> begin_frame(AppState& state) {
     return repaint;
 }
 
+std::optional<double> repaint_interval(const AppState& state) {
+    if (state.listing || state.reload_requested) return LISTING_REPAINT;
+    if (state.dialog && dialog_waiting(*state.dialog)) return LISTING_REPAINT;
+    if (operation_running(state)) return OPERATION_REPAINT;
+    return std::nullopt;
+}
+
 void end_frame(AppState& state) {
     PageRequests requests = std::exchange(state.requests, PageRequests{});
     if (requests.confirmation) state.confirmation = std::move(requests.confirmation);

@@ -73,6 +73,11 @@ void start_listing(AppState& state);
 // requested reload. Returns the repaint interval the frame asks for while something runs.
 std::optional<double> begin_frame(AppState& state);
 
+// How soon the window must look again without input, decided from the state a frame left: a
+// listing or a job that runs (one this frame started included), a reload that waits to start, a
+// dialog waiting for an answer. Nothing when only input can change what is shown.
+std::optional<double> repaint_interval(const AppState& state);
+
 // Frame steps after drawing: carry out what pages and buttons requested (confirmation to show,
 // listing, page switch, path to open).
 void end_frame(AppState& state);

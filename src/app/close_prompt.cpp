@@ -22,7 +22,8 @@ void draw_close_prompt(AppState& state) {
     const float avail = ImGui::GetContentRegionAvail().x;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, avail - keep_w - gap - close_w));
     bool closed = false;
-    if (plain_button(KEEP_RUNNING_LABEL, min_size)) {
+    // Escape keeps the operation running, the answer that changes nothing.
+    if (plain_button(KEEP_RUNNING_LABEL, min_size) || escape_pressed()) {
         keep_running(state);
         closed = true;
     }

@@ -27,6 +27,7 @@ bool nav_item(const NavRow& row, bool selected) {
     const bool clicked = ImGui::InvisibleButton("##nav", ImVec2(width, height));
     ImGui::PopID();
     probe_last_item(row.title);
+    focus_ring();
     const bool hovered = ImGui::IsItemHovered();
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 

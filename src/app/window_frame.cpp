@@ -20,9 +20,10 @@
 namespace qm {
 namespace {
 
+// The regions are one space for the keyboard: Tab and the arrows move across their borders.
 constexpr ImGuiWindowFlags PANEL_FLAGS =
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-    ImGuiWindowFlags_NoSavedSettings;
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NavFlattened;
 
 // A fixed region of the window with its own fill and inner margin.
 bool begin_region(const char* id, ImVec2 pos, ImVec2 size, Rgb fill, ImVec2 margin,
@@ -115,7 +116,8 @@ void draw_window(AppState& state) {
     ImGui::EndChild();
 
     if (begin_region("##page", ImVec2(nav_w, top_h), ImVec2(std::max(1.0f, size.x - nav_w), middle_h),
-                     palette::PageFill, ImVec2(22, 18), ImGuiWindowFlags_NoSavedSettings)) {
+                     palette::PageFill, ImVec2(22, 18),
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NavFlattened)) {
         limit_content_width(scaled(PAGE_MAX_WIDTH));
         draw_current_page(state);
     }

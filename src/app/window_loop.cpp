@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame_pacing.h"
+#include "app/picture_hash.h"
 #include "app/screenshot_mode.h"
+#include "app/window_input.h"
 #include "app/window_glyphs.h"
 #include "app/window_frame.h"
 #include "app/window_options.h"
@@ -111,6 +114,7 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui_ImplGlfw_InitForOpenGL(handle, true);
+    install_window_input(handle);
     ImGui_ImplOpenGL3_Init("#version 130");
 
     float scale = window_scale(handle);
@@ -128,8 +132,8 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
     std::optional<ScreenshotClock> screenshot;
     if (options.screenshot) screenshot.emplace(ScreenshotClock::Clock::now());
 
-    std::optional<double> repaint;
-    int busy_frames = 2;  // ImGui settles hover and layout over a frame or two after input
+    FramePacer pacer;
+    FrameWait next{true, std::nullopt};  // the first frame is drawn at once
     double last_atlas_rebuild = -ATLAS_REBUILD_SPACING;
     while (!glfwWindowShouldClose(handle)) {
         // Characters new to the atlas (a listing's names, a log line) are baked in here, between
@@ -142,27 +146,25 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
                 rebuild_atlas(std::move(*due));
                 upload_fonts(report_fonts);
                 last_atlas_rebuild = glfwGetTime();
-                busy_frames = std::max(busy_frames, 1);
+                next.draw_now = true;
             } else {
                 atlas_wait = ATLAS_REBUILD_SPACING - since;
             }
         }
-        if (screenshot || busy_frames > 0) {
+        if (screenshot || next.draw_now) {
             glfwPollEvents();
-            if (busy_frames > 0) --busy_frames;
         } else if (const std::optional<double> wait =
-                       repaint && atlas_wait ? std::min(*repaint, *atlas_wait)
-                                             : (repaint ? repaint : atlas_wait)) {
+                       next.timeout && atlas_wait ? std::min(*next.timeout, *atlas_wait)
+                                                  : (next.timeout ? next.timeout : atlas_wait)) {
             const double before = glfwGetTime();
             glfwWaitEventsTimeout(*wait);
-            // Input woke us: draw one more frame so hover and layout settle. A timed wake-up
-            // (a running listing or job, an atlas rebuild due) needs only this one.
-            if (glfwGetTime() - before < *wait * 0.9) busy_frames = 1;
+            // Woken early: input (or the window system) has something to show.
+            pacer.woke(glfwGetTime() - before < *wait * 0.9 ? Wake::Input : Wake::Timer);
         } else {
             // Nothing runs, so nothing can change until input arrives: a window left open all day
             // draws no frames and uses no CPU.
             glfwWaitEvents();
-            busy_frames = 1;
+            pacer.woke(Wake::Input);
         }
 
         // The window's close box while an operation runs asks first; the frame below shows it.
@@ -181,8 +183,10 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        const bool took_input = feed_window_input();
         ImGui::NewFrame();
-        repaint = begin_frame(state);
+        apply_window_tab();
+        begin_frame(state);
         if (hooks.before_draw) hooks.before_draw(state);
         draw_window(state);
         end_frame(state);
@@ -213,12 +217,23 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
         }
         glfwSwapBuffers(handle);
         if (state.close_requested) glfwSetWindowShouldClose(handle, GLFW_TRUE);
+        // Decided from what this frame left: its picture, input still queued, and what runs now
+        // (a job this frame's click started keeps its progress repainting).
+        FrameFacts facts;
+        facts.picture = picture_hash(*ImGui::GetDrawData());
+        facts.took_input = took_input;
+        facts.picture_incomplete = picture_incomplete();
+        facts.input_pending = window_input_pending();
+        facts.repaint = repaint_interval(state);
+        next = pacer.after_frame(facts);
+        if (hooks.after_frame) hooks.after_frame(state, next.draw_now);
     }
 
     // A job left running would go on changing disks with no handle to show or stop it; end it.
     if (operation_running(state) && !state.cancelled_to_close) cancel_running_operation(state);
 
     ImGui_ImplOpenGL3_Shutdown();
+    remove_window_input(handle);
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     glfwDestroyWindow(handle);

@@ -13,6 +13,8 @@ namespace qm {
 struct WindowHooks {
     // Runs each frame after the state has taken in its channels, before drawing.
     std::function<void(AppState&)> before_draw;
+    // Runs after each frame is on screen, with whether the loop draws the next one at once.
+    std::function<void(const AppState&, bool settling)> after_frame;
     // While this says true, screenshot mode does not count frames.
     std::function<bool(const AppState&)> hold_capture;
 };

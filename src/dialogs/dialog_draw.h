@@ -20,6 +20,8 @@ struct DialogOutcome {
 // Takes in what background work sent the dialog (the resize size query's answer). True while the
 // dialog still waits for something, so that the window keeps repainting.
 bool poll_dialog(DialogRecord& dialog);
+// The same question without taking anything in.
+bool dialog_waiting(const DialogRecord& dialog);
 
 // Draws the dialog in its modal over the window; `inventory` is the current listing (the
 // information dialogs read it every frame), nullptr before the first.

@@ -40,6 +40,7 @@ bool choice_tile(std::string_view title, std::string_view subtitle, bool selecte
     ImGui::SetCursorScreenPos(rect.Min);
     const bool clicked = ImGui::InvisibleButton("##tile", rect.GetSize()) && enabled;
     probe_last_item(title);
+    focus_ring();
     if (enabled) {
         hand_cursor_on_hover();
     } else {

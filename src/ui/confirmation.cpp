@@ -74,7 +74,11 @@ ConfirmChoice draw_confirmation_modal(Confirmation& c) {
         label(typed_word_prompt(*c.typed_word), FontFace::Regular, BODY_SIZE, palette::TextMain);
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(scaled(200));
-        ImGui::InputText("##typed_word", &c.typed);
+        // Enter in the field confirms once the word is right, as the confirm button would.
+        if (ImGui::InputText("##typed_word", &c.typed, ImGuiInputTextFlags_EnterReturnsTrue) &&
+            confirm_enabled(c)) {
+            choice = ConfirmChoice::Confirm;
+        }
         probe_last_item("##typed_word");
     }
     space(8);
@@ -103,6 +107,8 @@ ConfirmChoice draw_confirmation_modal(Confirmation& c) {
     }
     if (plain_button(CONFIRM_CANCEL_LABEL, CANCEL_MIN)) choice = ConfirmChoice::Cancel;
     item_tooltip(CONFIRM_CANCEL_TOOLTIP);
+    // Escape always cancels, whatever has the focus; it never confirms.
+    if (escape_pressed()) choice = ConfirmChoice::Cancel;
 
     if (choice != ConfirmChoice::None) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

@@ -114,6 +114,7 @@ std::optional<MapSegment> disk_map(const Disk& disk, float height, bool large,
                 segment.is_unallocated() ? std::nullopt
                                          : std::optional<std::uint32_t>(segment.partition->number),
                 segment.offset));
+            focus_ring();
             if (ImGui::IsItemHovered()) {
                 dl->AddRect(block.Min, block.Max, color(208, 208, 208, 160), rounding, 0,
                             scaled(1.5f));
@@ -197,6 +198,7 @@ bool disk_tile(const Disk& disk, bool selected, const std::optional<std::string>
         ImGui::SetCursorScreenPos(rect.Min);
         clicked = ImGui::InvisibleButton("##tile", rect.GetSize());
         probe_last_item(disk_header_text(disk));
+        focus_ring();
         hand_cursor_on_hover();
         ImGui::SetCursorScreenPos(after);
     }

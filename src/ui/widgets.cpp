@@ -126,6 +126,13 @@ float danger_button_width(std::string_view label) {
     return button_width(label, danger_look(), DANGER_MIN);
 }
 
+void focus_ring() {
+    ImGui::RenderNavHighlight(ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()),
+                              ImGui::GetItemID());
+}
+
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
 bool styled_button(std::string_view label, const ButtonLook& look, ImVec2 min_size, bool enabled) {
     ImFont* f = font(FontFace::Regular, look.font_points);
     const ImVec2 text = text_size(f, f->FontSize, label);
@@ -140,6 +147,7 @@ bool styled_button(std::string_view label, const ButtonLook& look, ImVec2 min_si
     if (!enabled) ImGui::EndDisabled();
     ImGui::PopID();
     probe_last_item(label);
+    focus_ring();
 
     const bool hovered = enabled && ImGui::IsItemHovered();
     const bool pressed = enabled && ImGui::IsItemActive();
@@ -320,6 +328,7 @@ bool expander(std::string_view label, bool& open) {
     const bool clicked = ImGui::InvisibleButton("##expander", ImVec2(arrow + scaled(4) + text.x, text.y));
     ImGui::PopID();
     probe_last_item(label);
+    focus_ring();
     hand_cursor_on_hover();
     if (clicked) open = !open;
     const Rgb ink = ImGui::IsItemHovered() ? palette::TextMain : palette::Accent;

@@ -27,6 +27,11 @@ void centred_label(std::string_view text, FontFace face, float points, Rgb rgb);
 void item_tooltip(std::string_view text);
 // The pointing-hand cursor while the last item is hovered.
 void hand_cursor_on_hover();
+// The keyboard focus ring around the last item when the keyboard moved the focus onto it; for
+// controls drawn by hand over an invisible button, which ImGui does not outline itself.
+void focus_ring();
+// Escape was pressed in this frame: a dialog or confirmation closes as its Cancel would.
+bool escape_pressed();
 
 struct ButtonLook {
     ImU32 fill = 0, fill_hovered = 0, fill_pressed = 0, fill_disabled = 0;
