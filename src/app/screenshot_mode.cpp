@@ -5,10 +5,12 @@
 
 namespace qm {
 
-ScreenshotClock::Action ScreenshotClock::on_frame(bool first_listing_running, Clock::time_point now) {
+ScreenshotClock::Action ScreenshotClock::on_frame(bool first_listing_running, Clock::time_point now,
+                                                  bool settled) {
     if (first_listing_running && now - start_ < LISTING_WAIT) return Action::None;
     ++counter_;
-    if (counter_ > CAPTURE_AFTER && !capture_requested_) {
+    settled_ = settled ? settled_ + 1 : 0;
+    if ((counter_ > CAPTURE_AFTER || settled_ >= SETTLED_FRAMES) && !capture_requested_) {
         capture_requested_ = true;
         return Action::Capture;
     }

@@ -134,6 +134,7 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
 
     FramePacer pacer;
     FrameWait next{true, std::nullopt};  // the first frame is drawn at once
+    std::optional<std::uint64_t> last_picture;
     double last_atlas_rebuild = -ATLAS_REBUILD_SPACING;
     while (!glfwWindowShouldClose(handle)) {
         // Characters new to the atlas (a listing's names, a log line) are baked in here, between
@@ -200,9 +201,19 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
+        FrameFacts facts;
+        facts.picture = picture_hash(*ImGui::GetDrawData());
+        facts.took_input = took_input;
+        facts.picture_incomplete = picture_incomplete();
+        // Screenshot mode captures a settled picture: the same as the last frame's, with nothing
+        // hidden and no characters waiting for the atlas.
+        const bool settled = screenshot && last_picture == facts.picture &&
+                             !facts.picture_incomplete && !atlas_wait && !atlas_glyphs_due(state);
+        last_picture = facts.picture;
         if (screenshot && !(hooks.hold_capture && hooks.hold_capture(state))) {
             const bool first_listing_running = state.listing && !state.first_listing_done;
-            switch (screenshot->on_frame(first_listing_running, ScreenshotClock::Clock::now())) {
+            switch (screenshot->on_frame(first_listing_running, ScreenshotClock::Clock::now(),
+                                         settled)) {
                 case ScreenshotClock::Action::Capture:
                     if (auto pixels = read_back_buffer(fb_width, fb_height)) {
                         // A file that cannot be written closes the handle all the same.
@@ -219,10 +230,6 @@ int run_window(const StartOptions& options, Services services, const WindowHooks
         if (state.close_requested) glfwSetWindowShouldClose(handle, GLFW_TRUE);
         // Decided from what this frame left: its picture, input still queued, and what runs now
         // (a job this frame's click started keeps its progress repainting).
-        FrameFacts facts;
-        facts.picture = picture_hash(*ImGui::GetDrawData());
-        facts.took_input = took_input;
-        facts.picture_incomplete = picture_incomplete();
         facts.input_pending = window_input_pending();
         facts.repaint = repaint_interval(state);
         next = pacer.after_frame(facts);

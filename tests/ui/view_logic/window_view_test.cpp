@@ -214,6 +214,22 @@ TEST(ScreenshotClock, WaitsForTheFirstListingAtMostTwelveSeconds) {
     EXPECT_EQ(clock.on_frame(false, start + 14s), Action::Close);
 }
 
+TEST(ScreenshotClock, CapturesOnceThePictureHasSettledForThreeFrames) {
+    const auto start = Clock::now();
+    using Action = ScreenshotClock::Action;
+    ScreenshotClock clock(start);
+    // Settled frames during the first listing do not count.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(clock.on_frame(true, start, true), Action::None);
+    // A change in between starts the count again.
+    EXPECT_EQ(clock.on_frame(false, start, true), Action::None);
+    EXPECT_EQ(clock.on_frame(false, start, true), Action::None);
+    EXPECT_EQ(clock.on_frame(false, start, false), Action::None);
+    EXPECT_EQ(clock.on_frame(false, start, true), Action::None);
+    EXPECT_EQ(clock.on_frame(false, start, true), Action::None);
+    EXPECT_EQ(clock.on_frame(false, start, true), Action::Capture);
+    EXPECT_EQ(clock.counted_frames(), 6);
+}
+
 }  // namespace
 }  // namespace qm
 
