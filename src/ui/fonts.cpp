@@ -1,12 +1,13 @@
 #include "ui/fonts.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <deque>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
+#include "ui/font_tables.h"
 #include "ui/fonts_system.h"
 
 namespace qm {
@@ -33,53 +34,43 @@ GlyphSet& wanted_glyphs() {
     return glyphs;
 }
 
+std::string_view bytes_of(const SystemFontFace& face) {
+    return {face.bytes->data(), face.bytes->size()};
+}
+
+// A merged face with the characters it is given, as ImGui takes them.
+struct MergedFace {
+    SystemFontFace face;
+    const ImWchar* ranges;
+};
+
+// Range lists must outlive the atlas's build; they are rebuilt with it.
+std::deque<std::vector<ImWchar>>& range_lists() {
+    static std::deque<std::vector<ImWchar>> lists;
+    return lists;
+}
+
 // The faces one font is made of, first to last: the text face, then the faces merged behind it.
 struct FaceStack {
     std::optional<SystemFontFace> text;
     std::vector<SystemFontFace> symbols;
-    std::vector<SystemFontFace> scripts;
+    std::vector<MergedFace> scripts;
 };
 
-FaceStack face_stack(FontFace face, bool other_scripts) {
+// The text face draws the wanted characters it has itself; faces for other scripts are chosen
+// for the rest, each with just the characters it has that no face before it has.
+FaceStack face_stack(FontFace face, const GlyphSet& wanted) {
     FaceStack stack{system_text_face(face), system_symbol_faces(face), {}};
-    if (other_scripts) stack.scripts = system_script_faces(face);
+    if (!stack.text || wanted.empty()) return stack;
+    GlyphSet missing = wanted;
+    missing.remove(characters_with_glyphs(font_table(bytes_of(*stack.text), stack.text->index, "cmap"),
+                                          wanted));
+    if (missing.empty()) return stack;
+    for (ScriptFace& script : system_script_faces(face, missing)) {
+        range_lists().push_back(script.characters.ranges());
+        stack.scripts.push_back({std::move(script.face), range_lists().back().data()});
+    }
     return stack;
-}
-
-std::uint32_t read_be(const std::vector<char>& d, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + i]);
-    return v;
-}
-
-// The face's em as a share of the height ImGui sizes a font by (the hhea ascent minus descent).
-// Faces differ a lot in it (a CJK face's line is much taller than its em), so faces merged behind
-// the text face are sized to the same em, not the same line, or their glyphs come out small.
-float em_share(const SystemFontFace& face) {
-    const std::vector<char>& d = *face.bytes;
-    std::size_t font = 0;
-    if (d.size() >= 12 && std::memcmp(d.data(), "ttcf", 4) == 0) {
-        const std::size_t entry = 12 + 4 * static_cast<std::size_t>(face.index);
-        if (entry + 4 > d.size()) return 1.0f;
-        font = read_be(d, entry, 4);
-    }
-    if (font + 12 > d.size()) return 1.0f;
-    const std::size_t tables = read_be(d, font + 4, 2);
-    std::uint32_t units = 0;
-    int ascent = 0, descent = 0;
-    for (std::size_t i = 0; i < tables; ++i) {
-        const std::size_t record = font + 12 + 16 * i;
-        if (record + 16 > d.size()) return 1.0f;
-        const std::size_t at = read_be(d, record + 8, 4);
-        if (std::memcmp(d.data() + record, "head", 4) == 0 && at + 20 <= d.size()) {
-            units = read_be(d, at + 18, 2);
-        } else if (std::memcmp(d.data() + record, "hhea", 4) == 0 && at + 8 <= d.size()) {
-            ascent = static_cast<std::int16_t>(read_be(d, at + 4, 2));
-            descent = static_cast<std::int16_t>(read_be(d, at + 6, 2));
-        }
-    }
-    if (units == 0 || ascent - descent <= 0) return 1.0f;
-    return static_cast<float>(units) / static_cast<float>(ascent - descent);
 }
 
 // The start of every system font file handed to the atlas.
@@ -107,9 +98,9 @@ ImFontConfig config_for(const SystemFontFace& face, float pixels, bool merge) {
 }
 
 // One font: the text face with the always-loaded ranges and the wanted characters it has itself,
-// then each merged face filling in, first come first served, what the faces before it lack.
-ImFont* add_font(const FaceStack& stack, float pixels, const ImWchar* all_ranges,
-                 const ImWchar* wanted_ranges) {
+// then the symbol faces for the always-loaded signs it lacks, then each face for other scripts
+// with the characters chosen for it.
+ImFont* add_font(const FaceStack& stack, float pixels, const ImWchar* all_ranges) {
     ImGuiIO& io = ImGui::GetIO();
     if (!stack.text) {
         ImFontConfig config;
@@ -119,21 +110,19 @@ ImFont* add_font(const FaceStack& stack, float pixels, const ImWchar* all_ranges
     ImFontConfig text = config_for(*stack.text, pixels, false);
     text.GlyphRanges = all_ranges;
     ImFont* font = io.Fonts->AddFont(&text);
-    const float em_pixels = pixels * em_share(*stack.text);
+    const float em_pixels = pixels * em_share(bytes_of(*stack.text), stack.text->index);
     const auto merged_pixels = [em_pixels](const SystemFontFace& face) {
-        return em_pixels / em_share(face);
+        return em_pixels / em_share(bytes_of(face), face.index);
     };
     for (const SystemFontFace& symbol : stack.symbols) {
         ImFontConfig config = config_for(symbol, merged_pixels(symbol), true);
         config.GlyphRanges = ALWAYS_LOADED_RANGES;
         io.Fonts->AddFont(&config);
     }
-    if (wanted_ranges != nullptr && wanted_ranges[0] != 0) {
-        for (const SystemFontFace& script : stack.scripts) {
-            ImFontConfig config = config_for(script, merged_pixels(script), true);
-            config.GlyphRanges = wanted_ranges;
-            io.Fonts->AddFont(&config);
-        }
+    for (const MergedFace& script : stack.scripts) {
+        ImFontConfig config = config_for(script.face, merged_pixels(script.face), true);
+        config.GlyphRanges = script.ranges;
+        io.Fonts->AddFont(&config);
     }
     return font;
 }
@@ -147,14 +136,9 @@ void release_font_bytes() {
     }
 }
 
-// Range lists must outlive the atlas's build; they are rebuilt with it.
-struct Ranges {
-    std::vector<ImWchar> all;     // always-loaded ranges and the wanted characters
-    std::vector<ImWchar> wanted;  // the wanted characters alone
-};
-
-Ranges& ranges() {
-    static Ranges r;
+// The text faces' ranges: the always-loaded ones and the wanted characters.
+std::vector<ImWchar>& all_ranges() {
+    static std::vector<ImWchar> r;
     return r;
 }
 
@@ -171,18 +155,18 @@ void load_fonts(float scale) {
     io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     loaded().clear();
 
-    Ranges& r = ranges();
-    r.wanted = wanted_glyphs().ranges();
-    r.all.clear();
-    for (const ImWchar* c = ALWAYS_LOADED_RANGES; *c != 0; ++c) r.all.push_back(*c);
-    r.all.insert(r.all.end(), r.wanted.begin(), r.wanted.end());  // ends with the wanted list's 0
+    std::vector<ImWchar>& all = all_ranges();
+    all.clear();
+    for (const ImWchar* c = ALWAYS_LOADED_RANGES; *c != 0; ++c) all.push_back(*c);
+    const std::vector<ImWchar> wanted = wanted_glyphs().ranges();
+    all.insert(all.end(), wanted.begin(), wanted.end());  // ends with the wanted list's 0
 
-    const bool other_scripts = !wanted_glyphs().empty();
-    const FaceStack regular = face_stack(FontFace::Regular, other_scripts);
-    const FaceStack bold = face_stack(FontFace::Bold, other_scripts);
-    const FaceStack mono = face_stack(FontFace::Mono, other_scripts);
+    range_lists().clear();
+    const FaceStack regular = face_stack(FontFace::Regular, wanted_glyphs());
+    const FaceStack bold = face_stack(FontFace::Bold, wanted_glyphs());
+    const FaceStack mono = face_stack(FontFace::Mono, wanted_glyphs());
     const auto add = [&](const FaceStack& stack, float points) {
-        return add_font(stack, points * scale, r.all.data(), r.wanted.data());
+        return add_font(stack, points * scale, all.data());
     };
 
     // The body font first: ImGui draws with the atlas's first font unless told otherwise.

@@ -24,8 +24,18 @@ std::optional<SystemFontFace> system_text_face(FontFace face);
 // when the text face lacks them; small, loaded with every atlas.
 std::vector<SystemFontFace> system_symbol_faces(FontFace face);
 
-// Faces for other scripts (Chinese, Japanese, Korean and whatever else the machine has), tried
-// in order for characters the text face lacks. Large files: read only once some text needs them.
-std::vector<SystemFontFace> system_script_faces(FontFace face);
+// A face merged behind the text face and the characters it is to draw: wanted ones it has a
+// glyph for that no face before it has.
+struct ScriptFace {
+    SystemFontFace face;
+    GlyphSet characters;
+};
+
+// Faces for the characters of `wanted` (those the text face lacks), in the system's order of
+// preference for their scripts (Windows' own fallbacks such as YaHei for Chinese and Malgun Gothic
+// for Korean, then whatever else is installed). Each character goes to the first face whose own
+// character map has it, never to a face merely because it is installed; characters no face has
+// go to none. Large files: read only for the faces chosen, and only once.
+std::vector<ScriptFace> system_script_faces(FontFace face, const GlyphSet& wanted);
 
 }  // namespace qm

@@ -7,8 +7,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/text.h"
+#include "ui/face_picker.h"
+#include "ui/font_tables.h"
 #include "ui/fonts_system.h"
 
 namespace qm {
@@ -73,21 +76,20 @@ std::optional<SystemFontFace> system_text_face(FontFace face) {
 
 std::vector<SystemFontFace> system_symbol_faces(FontFace) { return {}; }
 
-std::vector<SystemFontFace> system_script_faces(FontFace face) {
-    const bool bold = face == FontFace::Bold;
-    std::vector<SystemFontFace> faces;
-    const std::string cjk = std::string(NOTO_CJK) + (bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc");
-    if (auto f = face_of(cjk, cjk_face_index(), "Noto Sans CJK")) faces.push_back(*f);
-    if (bold) {
-        // Without the bold collection, regular ideographs beat replacement boxes.
-        if (faces.empty()) {
-            if (auto f = face_of(std::string(NOTO_CJK) + "NotoSansCJK-Regular.ttc", cjk_face_index(),
-                                 "Noto Sans CJK")) {
-                faces.push_back(*f);
-            }
-        }
-    }
-    return faces;
+std::vector<ScriptFace> system_script_faces(FontFace face, const GlyphSet& wanted) {
+    FacePicker picker(wanted);
+    const auto offer = [&picker](const std::string& file) {
+        if (picker.done()) return;
+        const int index = cjk_face_index();
+        const auto f = face_of(std::string(NOTO_CJK) + file, index, "Noto Sans CJK");
+        if (!f) return;
+        const std::string_view bytes(f->bytes->data(), f->bytes->size());
+        picker.keep(*f, picker.drawn_by(font_table(bytes, index, "cmap")));
+    };
+    // Without the bold collection, or for what it lacks, regular ideographs beat replacement boxes.
+    if (face == FontFace::Bold) offer("NotoSansCJK-Bold.ttc");
+    offer("NotoSansCJK-Regular.ttc");
+    return std::move(picker).faces();
 }
 
 }  // namespace qm

@@ -38,6 +38,15 @@ std::vector<ImWchar> GlyphSet::ranges() const {
     return out;
 }
 
+std::vector<ImWchar> GlyphSet::characters() const {
+    std::vector<ImWchar> out;
+    out.reserve(size());
+    for (std::size_t c = 0; c < chars_.size(); ++c) {
+        if (chars_.test(c)) out.push_back(static_cast<ImWchar>(c));
+    }
+    return out;
+}
+
 GlyphSet glyphs_in(const std::vector<std::string_view>& texts) {
     // ImGui's own decoder, so that a text's characters are counted as the renderer will see them.
     ImFontGlyphRangesBuilder builder;

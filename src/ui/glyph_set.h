@@ -28,10 +28,16 @@ public:
     bool empty() const { return chars_.none(); }
     // Whether every character of `other` is in this set.
     bool covers(const GlyphSet& other) const { return (other.chars_ & ~chars_).none(); }
+    // Drops every character of `other` from this set.
+    void remove(const GlyphSet& other) { chars_ &= ~other.chars_; }
+    // Drops every character not in `other`.
+    void keep_only(const GlyphSet& other) { chars_ &= other.chars_; }
     bool operator==(const GlyphSet&) const = default;
 
     // Zero-terminated ranges of the set, as ImGui takes them; empty (just the 0) for no characters.
     std::vector<ImWchar> ranges() const;
+    // The characters in ascending order.
+    std::vector<ImWchar> characters() const;
 
 private:
     std::bitset<0x10000> chars_;

@@ -9,7 +9,6 @@
 #include "backend/runner_event.h"
 #include "sim_window.h"
 #include "ui/fonts.h"
-#include "ui/fonts_system.h"
 
 namespace qm {
 namespace {
@@ -53,12 +52,11 @@ TEST_F(AtlasGlyphs, ALabelledListingRebuildsOnceAndAnotherLikeItNotAgain) {
     report_atlas("with the listing's characters");
     for (ImWchar c : {0x672C, 0x30ED, 0xB85C}) EXPECT_TRUE(atlas_glyphs().contains(c)) << c;
     ImFont* body = font(FontFace::Regular, BODY_SIZE);
-    // Cyrillic and Greek are always there; the others whenever the machine has a font for them.
+    // Cyrillic and Greek are always there; the others come from Noto Sans CJK (fonts-noto-cjk,
+    // installed by scripts/install-deps) or whichever installed face has them first.
     for (ImWchar c : {0x041B, 0x0394, 0x00E9}) EXPECT_TRUE(font_has_glyph(body, c)) << c;
-    if (!system_script_faces(FontFace::Regular).empty()) {
-        for (ImWchar c : {0x672C, 0x30ED, 0xB85C}) EXPECT_TRUE(font_has_glyph(body, c)) << c;
-        EXPECT_GE(ImGui::GetIO().Fonts->TexHeight, before_height);
-    }
+    for (ImWchar c : {0x672C, 0x30ED, 0xB85C}) EXPECT_TRUE(font_has_glyph(body, c)) << c;
+    EXPECT_GE(ImGui::GetIO().Fonts->TexHeight, before_height);
 
     // Listing the same disks again brings nothing new.
     start_listing(*state);
