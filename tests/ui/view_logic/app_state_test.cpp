@@ -95,7 +95,10 @@ TEST_F(AppStateTest, OperationEventsThenReloadEvenAfterFailure) {
     state.requests.confirmation = erase_confirmation();
     end_frame(state);
     ASSERT_TRUE(state.confirmation);  // pending from the next frame on
+    EXPECT_EQ(repaint_interval(state), std::nullopt);  // nothing runs: only input changes things
     confirm_pending(state);
+    // The frame that confirmed started the job: looking again is decided from the state it left.
+    EXPECT_EQ(repaint_interval(state), OPERATION_REPAINT);
     EXPECT_FALSE(state.confirmation);
     ASSERT_EQ(host.started.size(), 1u);
     EXPECT_EQ(host.started[0].title, "Erasing disk 2");
