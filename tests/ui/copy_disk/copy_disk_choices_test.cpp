@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/copy_disk_choices.h"
+#include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "support/renumbered_listings.h"
 
@@ -68,6 +69,26 @@ TEST(CopyDiskChoices, FollowTheirDevicesAcrossListings) {
         }
         if (state.source) EXPECT_EQ(find_disk(c.after, *state.source)->friendly_name, "WDC WD10EZEX");
     }
+}
+
+// The job checks the disks as the user chose them, under the numbers they have now: after the
+// swap, disk 1 must still be the stick the user clicked as disk 2.
+TEST(CopyDiskChoices, TheJobChecksTheDisksAsChosenUnderTheirNewNumbers) {
+    const Inventory before = pc();
+    const Inventory after = swapped(before, 1, 2);
+    CopyDiskState state;
+    choose_source(state, *find_disk(before, 1));
+    choose_target(state, *find_disk(before, 2));
+    ChoiceNotes notes;
+    follow_copy_disk_choices(state, after, notes);
+    ASSERT_TRUE(refresh_plan(state, after));
+    const Confirmation c = copy_confirmation(state, *find_disk(after, 2), *find_disk(after, 1));
+    EXPECT_EQ(c.operation_title, "Copying disk 2 to disk 1");
+    const std::size_t guard = c.script.find("Assert-SameDisk 1 @{");
+    ASSERT_NE(guard, std::string::npos) << c.script;
+    const std::string line = c.script.substr(guard, c.script.find('\n', guard) - guard);
+    EXPECT_NE(line.find("Serial = '4C530001090515117085'"), std::string::npos) << line;
+    EXPECT_NE(c.script.find("Assert-SameDisk 2 @{ Guid = '{b3e8f1a2"), std::string::npos) << c.script;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 //   ui_scene scripts-confirm --page manage   (world-labels machine) a confirmation naming every
 //                                            labelled volume of the machine
 //   ui_scene usual-scripts --page manage         the page as it opens (any machine)
+//   ui_scene delete-twin --page manage   (twin-sticks machine) Delete clicked on E: USB of disk 3,
+//                                        the second of two identical sticks: the confirmation
 // Further arguments are the application's own.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -43,6 +45,7 @@
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
+#include "pages/manage_actions.h"
 #include "pages/manage_view.h"
 #include "ui/disk_map.h"
 #include "ui/disk_map_layout.h"
@@ -170,7 +173,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|dialog-<name> [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|delete-twin|dialog-<name> [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -246,6 +249,14 @@ int main(int argc, char** argv) {
         } else if (scene.rfind("manage_", 0) == 0 && staged) {
             scroll_page_to_end();
             ++scrolled_frames;
+        } else if (scene == "delete-twin" && !staged) {
+            // As the clicks would: the second stick, its second partition, Delete partition.
+            manage_select(state, 3, offset_of(*state.inventory, 3, 2));
+            const ManageFacts facts = manage_facts(&*state.inventory, false, state.manage);
+            run_partition_action(PartitionAction::Delete, facts,
+                                 ManageTargets{state.dialog, state.requests,
+                                               state.services.start_size_query});
+            staged = true;
         } else if (scene == "usual-scripts" && !staged) {
             staged = true;
         } else if ((scene == "scripts-manage" || scene == "scripts-confirm") && !staged) {
@@ -265,6 +276,7 @@ int main(int argc, char** argv) {
         if (bootable.active()) return bootable.hold(state);
         if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
+        if (scene == "delete-twin") return !state.confirmation;
         if (scene == "running-time-left") {
             return !(state.operation && !time_left(state.operation->progress_history,
                                                     std::chrono::steady_clock::now())

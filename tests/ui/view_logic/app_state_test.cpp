@@ -220,6 +220,23 @@ TEST_F(AppStateTest, AListingMovesEveryPagesChoicesAndSaysSoOnce) {
     EXPECT_EQ(state.log.entries().back().kind, EntryKind::Info);
 }
 
+TEST_F(AppStateTest, DisksNamedOnTheCommandLineFollowTheirDevicesToo) {
+    namespace listings = test::renumbered;
+    AppState state = start({"--source", "1", "--target", "2"});
+    const Inventory before = listings::pc();
+    host.finish_listing(before);
+    begin_frame(state);
+    ASSERT_EQ(state.copy_disk.source, 1u);
+    ASSERT_EQ(state.copy_disk.target, 2u);
+
+    start_listing(state);
+    host.finish_listing(listings::plugged_before(before, 1));
+    begin_frame(state);
+    EXPECT_EQ(state.copy_disk.source, 2u);
+    EXPECT_EQ(state.copy_disk.target, 3u);
+    EXPECT_EQ(find_disk(*state.inventory, 3)->friendly_name, "SanDisk Ultra");
+}
+
 TEST_F(AppStateTest, AConfirmationWhoseChoicesMovedIsWithdrawnAndItsDialogReturns) {
     namespace listings = test::renumbered;
     AppState state = start();
