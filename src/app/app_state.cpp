@@ -5,7 +5,12 @@
 #include "app/window_view.h"
 #include "model/inventory_checks.h"
 #include "dialogs/dialog_draw.h"
+#include "dialogs/dialog_follow.h"
+#include "pages/copy_disk_choices.h"
 #include "pages/copy_disk_view.h"
+#include "pages/copy_partition_choices.h"
+#include "pages/make_bootable_view.h"
+#include "pages/manage_view.h"
 
 namespace qm {
 
@@ -37,7 +42,34 @@ AppState create_app_state(const StartOptions& options, Services services) {
     return state;
 }
 
+ChoiceNotes follow_choices(AppState& state) {
+    const Inventory& inventory = *state.inventory;
+    ChoiceNotes notes;
+    follow_copy_disk_choices(state.copy_disk, inventory, notes);
+    follow_copy_partition_choices(state.copy_partition, inventory, notes);
+    follow_make_bootable_choices(state.make_bootable, inventory, notes);
+    follow_manage_choices(state.manage, inventory, notes);
+    if (state.dialog && !follow_dialog(*state.dialog, inventory, notes)) state.dialog.reset();
+    if (state.dialog_behind_confirmation &&
+        !follow_dialog(*state.dialog_behind_confirmation, inventory, notes)) {
+        state.dialog_behind_confirmation.reset();
+    }
+    return distinct_notes(notes);
+}
+
 namespace {
+
+// A confirmation names disks and partitions by the numbers they had when it was asked for: once
+// a listing moved or dropped a choice, those numbers may name other devices, so it is withdrawn
+// (a dialog behind it shows again, under the new numbers).
+void withdraw_confirmation(AppState& state) {
+    state.confirmation.reset();
+    if (state.dialog_behind_confirmation) {
+        state.dialog = std::move(state.dialog_behind_confirmation);
+        state.dialog_behind_confirmation.reset();
+    }
+    state.log.add(EntryKind::Warning, CONFIRMATION_WITHDRAWN_TEXT);
+}
 
 void apply_listing(AppState& state, Result<Inventory> result) {
     state.first_listing_done = true;
@@ -51,6 +83,11 @@ void apply_listing(AppState& state, Result<Inventory> result) {
     const std::vector<std::string> warnings = tidy_inventory(*state.inventory);
     state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
     for (const std::string& warning : warnings) state.log.add(EntryKind::Warning, warning);
+    const ChoiceNotes notes = follow_choices(state);
+    for (const ChoiceNote& note : notes) {
+        state.log.add(note.lost ? EntryKind::Warning : EntryKind::Info, note.text);
+    }
+    if (state.confirmation && !notes.empty()) withdraw_confirmation(state);
     copy_disk_after_listing(state.copy_disk, *state.inventory);
     if (state.preselection_pending) {
         state.preselection_pending = false;
@@ -108,9 +145,15 @@ void end_frame(AppState& state) {
     PageRequests requests = std::exchange(state.requests, PageRequests{});
     if (requests.confirmation) state.confirmation = std::move(requests.confirmation);
     if (requests.switch_to) state.page = *requests.switch_to;
-    if (requests.make_bootable_choice) {
-        state.make_bootable.disk = requests.make_bootable_choice->first;
-        state.make_bootable.windows_partition = requests.make_bootable_choice->second;
+    if (requests.make_bootable_choice && state.inventory) {
+        // The page drew from this same listing: the numbers still name what the user clicked.
+        const auto [disk_number, partition_number] = *requests.make_bootable_choice;
+        if (const Disk* disk = find_disk(*state.inventory, disk_number)) {
+            choose_disk(state.make_bootable, *disk);
+            if (const Partition* partition = find_partition(*disk, partition_number)) {
+                choose_windows_partition(state.make_bootable, *disk, *partition);
+            }
+        }
         state.page = Page::MakeBootable;
     }
     if (requests.start_operation && !operation_running(state) && state.services.start_operation) {
@@ -129,13 +172,20 @@ void confirm_pending(AppState& state) {
     if (!state.confirmation) return;
     Confirmation confirmation = std::move(*state.confirmation);
     state.confirmation.reset();
+    state.dialog_behind_confirmation.reset();
     if (state.services.start_operation) {
         state.services.start_operation(state.operation, state.log, confirmation.operation_title,
                                        confirmation.script);
     }
 }
 
-void cancel_pending(AppState& state) { state.confirmation.reset(); }
+void cancel_pending(AppState& state) {
+    state.confirmation.reset();
+    if (state.dialog_behind_confirmation) {
+        state.dialog = std::move(state.dialog_behind_confirmation);
+        state.dialog_behind_confirmation.reset();
+    }
+}
 
 void cancel_running_operation(AppState& state) {
     if (!operation_running(state) || !state.services.cancel_operation) return;

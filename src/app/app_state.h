@@ -24,6 +24,8 @@ namespace qm {
 
 inline constexpr const char* STARTED_TEXT = "Quillmoor started. Listing the connected disks...";
 inline constexpr const char* LISTING_LOG_TEXT = "Listing the connected disks...";
+inline constexpr const char* CONFIRMATION_WITHDRAWN_TEXT =
+    "The disks changed while you were confirming: check your choices and start again.";
 
 // Repaint intervals while something runs, in seconds.
 inline constexpr double LISTING_REPAINT = 0.1;
@@ -42,6 +44,9 @@ struct AppState {
     ActivityLog log;
     std::optional<Confirmation> confirmation;     // pending; its modal is open
     std::optional<DialogRecord> dialog;           // the Manage-disks page's open dialog
+    // A dialog whose action asked for the pending confirmation: it shows again, as the user left
+    // it, when the confirmation is cancelled, and is dropped when it is confirmed.
+    std::optional<DialogRecord> dialog_behind_confirmation;
 
     // Page states: chosen by the user, kept across page switches and listings.
     MakeBootableState make_bootable;
@@ -82,7 +87,13 @@ std::optional<double> repaint_interval(const AppState& state);
 // listing, page switch, path to open).
 void end_frame(AppState& state);
 
-// The modal's outcome: start the confirmed operation, or drop the confirmation.
+// After a new listing: every page's choices and the open dialog follow their disks and partitions
+// to new numbers or are cleared (model/choice.h). Returns the notes for the Activity page, each
+// text once.
+ChoiceNotes follow_choices(AppState& state);
+
+// The modal's outcome: start the confirmed operation, or drop the confirmation (a dialog behind it
+// shows again).
 void confirm_pending(AppState& state);
 void cancel_pending(AppState& state);
 

@@ -61,8 +61,13 @@ void stroke_edge(bool bottom) {
 void draw_open_dialog(AppState& state) {
     DialogOutcome outcome =
         draw_dialog_modal(*state.dialog, state.inventory ? &*state.inventory : nullptr);
-    if (outcome.confirmation) state.requests.confirmation = std::move(outcome.confirmation);
     if (outcome.open_path) state.requests.open_path = std::move(outcome.open_path);
+    if (outcome.confirmation) {
+        // The dialog waits behind its confirmation: Cancel brings it back as the user left it.
+        state.requests.confirmation = std::move(outcome.confirmation);
+        state.dialog_behind_confirmation = std::move(state.dialog);
+        state.dialog.reset();
+    }
     if (outcome.close) state.dialog.reset();
 }
 

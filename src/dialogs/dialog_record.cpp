@@ -4,7 +4,6 @@
 
 #include "common/text.h"
 #include "model/disk_text.h"
-#include "ui/disk_map_layout.h"
 
 namespace qm {
 namespace {
@@ -59,14 +58,14 @@ std::vector<std::string> user_access_paths(const Partition& partition) {
     return paths;
 }
 
-DiskInfoDialog open_disk_info(const Disk& disk) { return {disk.number}; }
+DiskInfoDialog open_disk_info(const Disk& disk) { return {disk.number, seen_disk(disk)}; }
 
-PartitionInfoDialog open_partition_info(const Partition& partition) {
-    return {partition.disk, partition.number};
+PartitionInfoDialog open_partition_info(const Disk& disk, const Partition& partition) {
+    return {disk.number, partition.number, seen_partition(disk, partition)};
 }
 
 EraseDiskDialog open_erase_disk(const Disk& disk) {
-    return {disk.number, disk_header_text(disk), false, true, true, disk_identity(disk)};
+    return {disk.number, device_name(disk), false, true, true, seen_disk(disk)};
 }
 
 CreatePartitionDialog open_create_partition(const Inventory& inventory, const Disk& disk,
@@ -81,7 +80,7 @@ CreatePartitionDialog open_create_partition(const Inventory& inventory, const Di
     d.free_letters = free_drive_letters(inventory);
     d.assign_letter = !d.free_letters.empty();
     d.letter = first_free_or_z(d.free_letters);
-    d.seen = disk_identity(disk);
+    d.seen = seen_disk(disk);
     return d;
 }
 
@@ -96,7 +95,8 @@ FormatPartitionDialog open_format_partition(const Inventory& inventory, const Pa
     d.partition_name = display_name(partition);
     d.label = partition.label;
     if (const Disk* disk = find_disk(inventory, partition.disk)) {
-        d.seen = partition_identity(*disk, partition);
+        d.disk_name = device_name(*disk);
+        d.seen = seen_partition(*disk, partition);
     }
     return d;
 }
@@ -113,7 +113,7 @@ ResizePartitionDialog open_resize_partition(const Disk& disk, const Partition& p
     // Without a query no answer can come: say so instead of waiting for ever.
     if (!d.size_query) d.error = std::string(SIZE_QUERY_NOT_STARTED);
     d.partition_name = display_name(partition);
-    d.seen = partition_identity(disk, partition);
+    d.seen = seen_partition(disk, partition);
     return d;
 }
 
@@ -129,7 +129,7 @@ LabelLetterDialog open_label_letter(const Inventory& inventory, const Partition&
     d.free_letters = free_drive_letters(inventory);  // D..Z order is sorted
     d.access_paths = user_access_paths(partition);
     if (const Disk* disk = find_disk(inventory, partition.disk)) {
-        d.seen = partition_identity(*disk, partition);
+        d.seen = seen_partition(*disk, partition);
     }
     return d;
 }
@@ -143,7 +143,7 @@ AdvancedOptionsDialog open_advanced_options(const Disk& disk, const Partition& p
     d.initial_hidden = d.hidden = partition.is_hidden;
     d.initial_no_default_letter = d.no_default_letter = partition.no_default_letter;
     d.initial_read_only = d.read_only = partition.is_read_only;
-    d.seen = partition_identity(disk, partition);
+    d.seen = seen_partition(disk, partition);
     return d;
 }
 

@@ -2,7 +2,9 @@
 // The open dialog of the Manage-disks page: one record per kind, holding what the dialog shows
 // and what the user has set so far. The page opens a dialog by storing the record that the
 // open_* functions below make with the values a dialog starts with; the window draws it every
-// frame until it closes itself.
+// frame until it closes itself. Beside its disk and partition numbers each record keeps what the
+// user saw of them (`seen`): after a listing the dialog finds them again by that
+// (dialog_follow.h), and its job checks that the numbers still name them.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,26 +17,28 @@
 #include "engine/drive_letter.h"
 #include "engine/size_query.h"
 #include "model/disk.h"
-#include "model/identity.h"
+#include "model/choice.h"
 
 namespace qm {
 
 struct DiskInfoDialog {
     std::uint32_t disk = 0;
+    DiskSeen seen;
 };
 
 struct PartitionInfoDialog {
     std::uint32_t disk = 0;
     std::uint32_t partition = 0;
+    PartitionSeen seen;
 };
 
 struct EraseDiskDialog {
     std::uint32_t disk = 0;
-    std::string disk_label;  // "Disk 3  ·  name", as the confirmation names the disk
+    std::string disk_label;  // device_name: the confirmation names the disk in full
     bool zero_fill = false;
     bool initialize = true;
     bool gpt = true;  // off: MBR
-    DiskIdentity seen;  // the disk as listed when the dialog opened; the job checks it
+    DiskSeen seen;
 };
 
 struct CreatePartitionDialog {
@@ -55,7 +59,7 @@ struct CreatePartitionDialog {
     std::string label = "New Volume";
     char letter = 'Z';
     std::vector<char> free_letters;
-    DiskIdentity seen;
+    DiskSeen seen;
 };
 
 struct FormatPartitionDialog {
@@ -68,9 +72,10 @@ struct FormatPartitionDialog {
     std::size_t file_system_index = 0;      // FORMAT_FILE_SYSTEMS
     std::size_t allocation_unit_index = 0;  // ALLOCATION_UNITS
     std::string partition_name;             // display_name
+    std::string disk_name;                  // device_name of its disk, for the title
     std::string label;
     std::vector<char> free_letters;
-    PartitionIdentity seen;  // the partition as listed when the dialog opened; the job checks it
+    PartitionSeen seen;
 };
 
 using SizeQueryReceiver = Receiver<Result<SupportedSize>>;
@@ -85,7 +90,7 @@ struct ResizePartitionDialog {
     std::optional<std::string> error;
     std::optional<SizeQueryReceiver> size_query;  // the pending query, drained each frame
     std::string partition_name;
-    PartitionIdentity seen;
+    PartitionSeen seen;
 };
 
 struct LabelLetterDialog {
@@ -99,7 +104,7 @@ struct LabelLetterDialog {
     bool remove_letter = false;
     std::vector<char> free_letters;       // sorted
     std::vector<std::string> access_paths;  // without \\?\ volume paths
-    PartitionIdentity seen;
+    PartitionSeen seen;
 };
 
 struct AdvancedOptionsDialog {
@@ -110,7 +115,7 @@ struct AdvancedOptionsDialog {
     bool initial_hidden = false, hidden = false;
     bool initial_no_default_letter = false, no_default_letter = false;
     bool initial_read_only = false, read_only = false;
-    PartitionIdentity seen;
+    PartitionSeen seen;
 };
 
 struct ScanRepairDialog {
@@ -133,9 +138,10 @@ std::uint64_t free_mb_after(const Disk& disk, const Partition& partition);
 // The access paths a user can see and change: every path except the \\?\ volume paths.
 std::vector<std::string> user_access_paths(const Partition& partition);
 
-// Records with their starting values, from the current listing.
+// Records with their starting values, from the current listing; what they keep as seen is what the
+// listing shows, which the page replaces with what the user saw when choosing.
 DiskInfoDialog open_disk_info(const Disk& disk);
-PartitionInfoDialog open_partition_info(const Partition& partition);
+PartitionInfoDialog open_partition_info(const Disk& disk, const Partition& partition);
 EraseDiskDialog open_erase_disk(const Disk& disk);
 CreatePartitionDialog open_create_partition(const Inventory& inventory, const Disk& disk,
                                             std::uint64_t offset, std::uint64_t size);

@@ -49,7 +49,8 @@ std::string letter_text(char letter) { return std::string(1, letter) + ":"; }
 std::string erase_title(const EraseDiskDialog& d) { return "Erase disk " + num(d.disk); }
 
 EraseDiskRequest erase_request(const EraseDiskDialog& d) {
-    return {d.disk, d.zero_fill, d.initialize, d.gpt ? DiskStyle::Gpt : DiskStyle::Mbr, d.seen};
+    return {d.disk, d.zero_fill, d.initialize, d.gpt ? DiskStyle::Gpt : DiskStyle::Mbr,
+            d.seen.identity};
 }
 
 Confirmation erase_confirmation(const EraseDiskDialog& d) {
@@ -125,7 +126,7 @@ std::uint64_t create_size_mb(const CreatePartitionDialog& d) {
 CreatePartitionRequest create_request(const CreatePartitionDialog& d) {
     CreatePartitionRequest r;
     r.disk = d.disk;
-    r.seen = d.seen;
+    r.seen = d.seen.identity;
     r.gpt = d.gpt_disk;
     r.offset = d.offset;
     r.use_all_space = d.use_all;
@@ -155,7 +156,9 @@ Confirmation create_confirmation(const CreatePartitionDialog& d) {
 // Format partition.
 
 std::string format_title(const FormatPartitionDialog& d) {
-    return "Format a partition: " + d.partition_name;
+    std::string title = "Format a partition: " + d.partition_name;
+    if (!d.disk_name.empty()) title += " on " + d.disk_name;
+    return title;
 }
 bool format_letter_enabled(const FormatPartitionDialog& d) {
     return d.assign_letter && !d.free_letters.empty();
@@ -174,7 +177,7 @@ FormatPartitionRequest format_request(const FormatPartitionDialog& d) {
     FormatPartitionRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
-    r.seen = d.seen;
+    r.seen = identity_of(d.seen);
     r.file_system_index = d.file_system_index;
     r.label = d.label;
     r.quick = d.quick;
@@ -188,7 +191,7 @@ Confirmation format_confirmation(const FormatPartitionDialog& d) {
     const FormatPartitionRequest request = format_request(d);
     Confirmation c = plain_confirmation(
         "Are you sure you want to format this partition?",
-        d.partition_name + " will be formatted as " +
+        (d.seen.name.empty() ? d.partition_name : d.seen.name) + " will be formatted as " +
             std::string(choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index)) + ".",
         "Format", format_partition_title(request), format_partition_script(request));
     c.warning = "Every file on it will be lost.";
@@ -252,7 +255,7 @@ bool resize_enabled(const ResizePartitionDialog& d) {
 }
 
 Confirmation resize_confirmation(const ResizePartitionDialog& d) {
-    const ResizePartitionRequest request{d.disk, d.partition, d.new_size_mb, d.seen};
+    const ResizePartitionRequest request{d.disk, d.partition, d.new_size_mb, identity_of(d.seen)};
     Confirmation c = plain_confirmation(
         "Are you sure you want to resize this partition?",
         d.partition_name + " will go from " + num(d.current_size_mb) + " MB to " +
@@ -278,7 +281,7 @@ UpdatePartitionRequest label_letter_request(const LabelLetterDialog& d) {
     UpdatePartitionRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
-    r.seen = d.seen;
+    r.seen = identity_of(d.seen);
     if (d.label != d.initial_label) r.new_label = d.label;
     r.current_letter = DriveLetter::from(d.current_letter);
     r.remove_letter = d.remove_letter && r.current_letter.has_value();
@@ -316,7 +319,7 @@ PartitionOptionsRequest advanced_request(const AdvancedOptionsDialog& d) {
     PartitionOptionsRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
-    r.seen = d.seen;
+    r.seen = identity_of(d.seen);
     r.read_only = {d.initial_read_only, d.read_only};
     r.no_default_drive_letter = {d.initial_no_default_letter, d.no_default_letter};
     // Only an MBR partition can be marked active; a GPT record keeps what it was given.

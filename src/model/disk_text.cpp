@@ -64,4 +64,56 @@ std::string style_label(const Disk& disk) {
     return disk.style;
 }
 
+namespace {
+
+constexpr const char* SEPARATOR = "  \xC2\xB7  ";
+constexpr std::size_t SERIAL_TAIL = 4;
+
+// The last characters of the serial number, whole UTF-8 characters. Windows pads some serials
+// with blanks and ends NVMe ones with a dot; neither tells two disks apart.
+std::string serial_tail(std::string_view serial) {
+    serial = trim(serial);
+    while (!serial.empty() && (serial.back() == '.' || is_space(serial.back()))) {
+        serial.remove_suffix(1);
+    }
+    std::size_t start = serial.size();
+    for (std::size_t count = 0; start > 0 && count < SERIAL_TAIL; ++count) {
+        do {
+            --start;
+        } while (start > 0 && (static_cast<unsigned char>(serial[start]) & 0xC0) == 0x80);
+    }
+    return std::string(serial.substr(start));
+}
+
+}  // namespace
+
+std::string disk_label(const Disk& disk) {
+    const std::string_view friendly = trim(disk.friendly_name);
+    const std::string name = friendly.empty() ? std::string(trim(disk.model)) : std::string(friendly);
+    return "Disk " + std::to_string(disk.number) + SEPARATOR + name;
+}
+
+std::string device_name(const Disk& disk) {
+    std::string name = disk_label(disk) + SEPARATOR;
+    name += disk.size == 0 ? std::string("No media") : size_text(disk.size);
+    const std::string tail = serial_tail(disk.serial);
+    if (!tail.empty()) name += SEPARATOR + std::string("serial ending ") + tail;
+    return name;
+}
+
+std::string partition_device_name(const Disk& disk, const Partition& partition) {
+    const std::string number = "Partition " + std::to_string(partition.number);
+    std::string details;
+    const auto add = [&details](const std::string& part) {
+        if (part.empty()) return;
+        if (!details.empty()) details += ", ";
+        details += part;
+    };
+    const std::string shown = display_name(partition);
+    if (shown != number) add(shown);
+    add(partition.file_system);
+    add(size_text(partition.size));
+    return number + " (" + details + ") on " + device_name(disk);
+}
+
 }  // namespace qm

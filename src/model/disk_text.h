@@ -15,6 +15,18 @@ std::string display_name(const Partition& partition);
 // nearest shown digit, ties to even, of the 64-bit float value.
 std::string size_text(std::uint64_t bytes);
 
+// "Disk 3  ·  SanDisk Ultra": the number and the friendly name, or the model when the name is empty.
+std::string disk_label(const Disk& disk);
+
+// The disk named in full, so that two sticks of the same make can be told apart where something
+// is about to be erased: "Disk 3  ·  SanDisk Ultra  ·  57.3 GB  ·  serial ending 7A2F". The serial
+// part is left out when Windows gives no serial number; a drive without media says "No media".
+std::string device_name(const Disk& disk);
+
+// A partition named with its disk: "Partition 2 (E: USB, FAT32, 14.9 GB) on Disk 3  ·  ...". The
+// display name is left out where it only repeats "Partition 2", the file system where there is none.
+std::string partition_device_name(const Disk& disk, const Partition& partition);
+
 // The partition style, or "Not initialized" for a disk without a partition table.
 std::string style_label(const Disk& disk);
 

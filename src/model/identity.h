@@ -17,6 +17,8 @@ struct DiskIdentity {
     std::string unique_id;
     std::string location;   // only when there is no unique_id
     std::uint64_t size = 0;
+
+    bool operator==(const DiskIdentity&) const = default;
 };
 
 struct PartitionIdentity {
@@ -24,6 +26,8 @@ struct PartitionIdentity {
     std::string guid;       // GPT partitions
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
+
+    bool operator==(const PartitionIdentity&) const = default;
 };
 
 // True when nothing at all is known, so there is nothing to compare.

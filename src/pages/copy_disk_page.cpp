@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pages/copy_disk_choices.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "pages/header_only_page.h"
@@ -251,9 +252,12 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
         IdScope id("target");
         ProbeScope scope("target");
         const std::optional<std::uint32_t> current_source = state.source;
-        disk_picker(inventory.disks, state.target, [current_source](const Disk& disk) {
-            return target_rule(disk, current_source);
-        });
+        std::optional<std::uint32_t> picked = state.target;
+        if (disk_picker(inventory.disks, picked, [current_source](const Disk& disk) {
+                return target_rule(disk, current_source);
+            }) && picked) {
+            if (const Disk* disk = find_disk(inventory, *picked)) choose_target(state, *disk);
+        }
         callout(palette::WarningAmber, TARGET_ERASE_WARNING);
     }
 

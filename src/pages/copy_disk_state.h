@@ -1,11 +1,13 @@
 #pragma once
 // What the Copy-a-disk page keeps between frames, page switches and listings.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/layout_plan.h"
+#include "model/choice.h"
 
 namespace qm {
 
@@ -23,6 +25,11 @@ struct CopyPlanKey {
 struct CopyDiskState {
     std::optional<std::uint32_t> source;
     std::optional<std::uint32_t> target;
+    // What the user saw of each chosen disk, and of the source's partitions by number: after each
+    // listing the choices are found again by these (copy_disk_choices.h), not by number.
+    DiskSeen source_seen;
+    DiskSeen target_seen;
+    std::map<std::uint32_t, PartitionSeen> source_partitions_seen;
     std::vector<std::uint32_t> selected;  // source partition numbers, ascending
     std::string style = "GPT";            // the target's partition style: "GPT" or "MBR"
     bool bootable = true;

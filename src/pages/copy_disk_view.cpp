@@ -6,8 +6,8 @@
 #include "engine/disk_copy.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
-#include "model/identity.h"
 #include "model/partition_role.h"
+#include "pages/copy_disk_choices.h"
 #include "pages/copy_disk_plan_view.h"
 #include "ui/disk_map_layout.h"
 
@@ -43,6 +43,7 @@ std::vector<std::uint32_t> copyable_partition_numbers(const Disk& disk) {
 
 void choose_source(CopyDiskState& state, const Disk& disk) {
     state.source = disk.number;
+    remember_source(state, disk);
     state.selected = copyable_partition_numbers(disk);
     std::sort(state.selected.begin(), state.selected.end());
     state.style = ascii_iequals(disk.style, "MBR") ? "MBR" : "GPT";
@@ -127,7 +128,7 @@ void apply_copy_disk_preselection(CopyDiskState& state, const Inventory& invento
         // The disk is erased by the copy: take it only when the user could have clicked it, so
         // that a mistyped number never offers to erase the disk Windows runs from.
         const Disk* disk = find_disk(inventory, *target);
-        if (disk && !target_rule(*disk, state.source)) state.target = disk->number;
+        if (disk && !target_rule(*disk, state.source)) choose_target(state, *disk);
     }
 }
 
@@ -143,8 +144,8 @@ Confirmation copy_confirmation(const CopyDiskState& state, const Disk& source, c
     Confirmation c;
     c.title = "Start disk copy?";
     c.body = {"You are about to copy the " + std::to_string(copied) + " selected partition" +
-                  (copied == 1 ? "" : "s") + " of " + copy_disk_label(source) + " to " +
-                  copy_disk_label(target) + ".",
+                  (copied == 1 ? "" : "s") + " of " + device_name(source) + " to " +
+                  device_name(target) + ".",
               "The target disk will use " + state.style + " and " +
                   std::to_string(state.plan.size()) + " partitions."};
     c.warning = "Everything on Disk " + std::to_string(target.number) + " (" +
@@ -163,8 +164,9 @@ Confirmation copy_confirmation(const CopyDiskState& state, const Disk& source, c
     request.shutdown = state.shutdown;
     request.snap = state.snapshot;
     request.full = state.full_format;
-    request.source_seen = disk_identity(source);
-    request.target_seen = disk_identity(target);
+    // The disks as the user chose them: the job stops if their numbers now name other disks.
+    request.source_seen = state.source_seen.identity;
+    request.target_seen = state.target_seen.identity;
     c.script = disk_copy_body(request);
     return c;
 }

@@ -37,13 +37,13 @@ std::optional<MapSegment> side_map(const char* side, const Disk& disk,
 
 void draw_source_card(const Inventory& inventory, CopyPartitionState& state) {
     if (const auto picked = disk_dropdown(SOURCE_SIDE_ID, inventory, state.source_disk)) {
-        choose_disk(state.source_disk, state.source_partition, *picked);
+        if (const Disk* disk = find_disk(inventory, *picked)) choose_source_disk(state, *disk);
     }
     const Disk* disk = state.source_disk ? find_disk(inventory, *state.source_disk) : nullptr;
     if (!disk) return;
     if (const auto clicked = side_map(SOURCE_SIDE_ID, *disk, state.source_partition,
                                       source_block_lit)) {
-        click_source_block(state, *clicked);
+        click_source_block(state, *disk, *clicked);
     }
     map_legend();
     if (const Partition* source = chosen_source(state, inventory)) {
@@ -54,13 +54,13 @@ void draw_source_card(const Inventory& inventory, CopyPartitionState& state) {
 
 void draw_dest_card(const Inventory& inventory, CopyPartitionState& state) {
     if (const auto picked = disk_dropdown(DEST_SIDE_ID, inventory, state.dest_disk)) {
-        choose_disk(state.dest_disk, state.dest_partition, *picked);
+        if (const Disk* disk = find_disk(inventory, *picked)) choose_dest_disk(state, *disk);
     }
     const Disk* disk = state.dest_disk ? find_disk(inventory, *state.dest_disk) : nullptr;
     if (!disk) return;
     const auto lit = [&state](const Partition& p) { return dest_block_lit(state, p); };
     if (const auto clicked = side_map(DEST_SIDE_ID, *disk, state.dest_partition, lit)) {
-        click_dest_block(state, *clicked);
+        click_dest_block(state, *disk, *clicked);
     }
     if (const Partition* dest = chosen_dest(state, inventory)) {
         label(dest_partition_line(*dest), FontFace::Regular, BODY_SIZE, palette::TextMain);

@@ -4,7 +4,6 @@
 
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
-#include "model/identity.h"
 #include "model/partition_role.h"
 
 namespace qm {
@@ -22,11 +21,23 @@ const Partition* listed_partition(const Inventory& inventory, std::optional<std:
 }
 
 // The map shows the side's disk, so a block only names the partition on it.
-bool click_block(const MapSegment& segment, std::optional<std::uint32_t>& partition) {
+bool click_block(const Disk& disk, const MapSegment& segment, std::optional<std::uint32_t>& partition,
+                 PartitionSeen& seen) {
     if (segment.is_unallocated()) return false;
     const bool changed = partition != segment.partition->number;
     partition = segment.partition->number;
+    seen = seen_partition(disk, *segment.partition);
     return changed;
+}
+
+bool choose_side_disk(const Disk& disk, std::optional<std::uint32_t>& number, DiskSeen& seen,
+                      std::optional<std::uint32_t>& partition, PartitionSeen& partition_seen) {
+    if (number == disk.number) return false;
+    number = disk.number;
+    seen = seen_disk(disk);
+    partition.reset();
+    partition_seen = {};
+    return true;
 }
 
 }  // namespace
@@ -34,24 +45,30 @@ bool click_block(const MapSegment& segment, std::optional<std::uint32_t>& partit
 void settle_disk_choices(CopyPartitionState& state, const Inventory& inventory) {
     if (!state.source_disk && !inventory.disks.empty()) {
         state.source_disk = inventory.disks.front().number;
+        state.source_disk_seen = seen_disk(inventory.disks.front());
     }
-    if (!state.dest_disk) state.dest_disk = state.source_disk;
+    if (!state.dest_disk) {
+        state.dest_disk = state.source_disk;
+        state.dest_disk_seen = state.source_disk_seen;
+    }
 }
 
-bool choose_disk(std::optional<std::uint32_t>& disk, std::optional<std::uint32_t>& partition,
-                 std::uint32_t chosen) {
-    if (disk == chosen) return false;
-    disk = chosen;
-    partition.reset();
-    return true;
+bool choose_source_disk(CopyPartitionState& state, const Disk& disk) {
+    return choose_side_disk(disk, state.source_disk, state.source_disk_seen, state.source_partition,
+                            state.source_partition_seen);
 }
 
-bool click_source_block(CopyPartitionState& state, const MapSegment& segment) {
-    return click_block(segment, state.source_partition);
+bool choose_dest_disk(CopyPartitionState& state, const Disk& disk) {
+    return choose_side_disk(disk, state.dest_disk, state.dest_disk_seen, state.dest_partition,
+                            state.dest_partition_seen);
 }
 
-bool click_dest_block(CopyPartitionState& state, const MapSegment& segment) {
-    return click_block(segment, state.dest_partition);
+bool click_source_block(CopyPartitionState& state, const Disk& disk, const MapSegment& segment) {
+    return click_block(disk, segment, state.source_partition, state.source_partition_seen);
+}
+
+bool click_dest_block(CopyPartitionState& state, const Disk& disk, const MapSegment& segment) {
+    return click_block(disk, segment, state.dest_partition, state.dest_partition_seen);
 }
 
 bool source_block_lit(const Partition& partition) { return has_file_system(partition); }
@@ -133,8 +150,7 @@ PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
 }
 
 PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
-                                            const Partition& source, const Partition& dest,
-                                            const Inventory& inventory) {
+                                            const Partition& source, const Partition& dest) {
     PartitionCopyRequest request;
     request.source_disk = source.disk;
     request.source_partition = source.number;
@@ -145,24 +161,23 @@ PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
     request.label = source.label;
     request.bootable = state.bootable;
     request.snap = state.snap;
-    if (const Disk* disk = find_disk(inventory, source.disk)) {
-        request.source_seen = partition_identity(*disk, source);
-    }
-    if (const Disk* disk = find_disk(inventory, dest.disk)) {
-        request.dest_seen = partition_identity(*disk, dest);
-    }
+    // The partitions as the user chose them: the job stops if their numbers now name others.
+    request.source_seen = identity_of(state.source_partition_seen);
+    request.dest_seen = identity_of(state.dest_partition_seen);
     return request;
 }
 
 Confirmation partition_copy_confirmation(const CopyPartitionState& state, const Partition& source,
                                          const Partition& dest, const Inventory& inventory) {
-    const PartitionCopyRequest request = partition_copy_request(state, source, dest, inventory);
+    const PartitionCopyRequest request = partition_copy_request(state, source, dest);
     const std::string dest_name = display_name(dest);
+    const auto full_name = [&inventory](const Partition& p) {
+        const Disk* disk = find_disk(inventory, p.disk);
+        return disk ? partition_device_name(*disk, p) : display_name(p);
+    };
     Confirmation c;
     c.title = PARTITION_COPY_CONFIRM_TITLE;
-    c.body = {"Are you sure you want to copy " + display_name(source) + " (disk " +
-              std::to_string(source.disk) + ") to " + dest_name + " (disk " +
-              std::to_string(dest.disk) + ")?"};
+    c.body = {"Are you sure you want to copy " + full_name(source) + " to " + full_name(dest) + "?"};
     if (state.format_first) {
         c.warning = dest_name + " will be formatted as " + source.file_system +
                     ": everything on it will be erased.";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/partition_copy.h"
+#include "model/choice.h"
 #include "model/disk.h"
 #include "model/disk_map.h"
 #include "pages/copy_partition_state.h"
@@ -52,13 +53,14 @@ inline constexpr const char* ERASE_WORD = "ERASE";
 void settle_disk_choices(CopyPartitionState& state, const Inventory& inventory);
 
 // A drop-down choice: a different disk clears that side's partition. True when it changed.
-bool choose_disk(std::optional<std::uint32_t>& disk, std::optional<std::uint32_t>& partition,
-                 std::uint32_t chosen);
+bool choose_source_disk(CopyPartitionState& state, const Disk& disk);
+bool choose_dest_disk(CopyPartitionState& state, const Disk& disk);
 
-// A click on a map block: a partition becomes that side's choice (a dimmed one too, so that the
-// checks can say what is wrong with it); unallocated space changes nothing. True when it changed.
-bool click_source_block(CopyPartitionState& state, const MapSegment& segment);
-bool click_dest_block(CopyPartitionState& state, const MapSegment& segment);
+// A click on a block of the side's map of `disk`: a partition becomes that side's choice (a dimmed
+// one too, so that the checks can say what is wrong with it); unallocated space changes nothing.
+// True when it changed.
+bool click_source_block(CopyPartitionState& state, const Disk& disk, const MapSegment& segment);
+bool click_dest_block(CopyPartitionState& state, const Disk& disk, const MapSegment& segment);
 
 // Undimmed blocks of the source map: partitions with a file system.
 bool source_block_lit(const Partition& partition);
@@ -103,13 +105,13 @@ PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
                                                const Inventory* inventory, bool operation_running);
 
-// The operation for the chosen partitions and options. `inventory` is the listing they come
-// from: the job checks that both are still what it showed.
+// The operation for the chosen partitions and options; the job first checks that both are still
+// the partitions the user chose.
 PartitionCopyRequest partition_copy_request(const CopyPartitionState& state,
-                                            const Partition& source, const Partition& dest,
-                                            const Inventory& inventory);
+                                            const Partition& source, const Partition& dest);
 
-// What Start asks before the copy runs.
+// What Start asks before the copy runs, naming both partitions with their disks in full.
+// `inventory` is the listing they come from.
 Confirmation partition_copy_confirmation(const CopyPartitionState& state, const Partition& source,
                                          const Partition& dest, const Inventory& inventory);
 

@@ -33,14 +33,18 @@ void draw_partition_step(const Disk& disk, MakeBootableState& state) {
         state.windows_partition ? MapSelection::of_partition(disk.number, *state.windows_partition)
                                 : MapSelection::none();
     if (const auto clicked = disk_map(disk, WINDOWS_MAP_HEIGHT, true, selection, is_windows_candidate)) {
-        choose_map_segment(state, *clicked);
+        choose_map_segment(state, disk, *clicked);
     }
     map_legend();
     space(4);
     for (const WindowsPartitionRow& row : windows_partition_rows(disk, state)) {
         ImGui::PushID(static_cast<int>(row.number));
         const float row_top = ImGui::GetCursorPosY();
-        if (ImGui::RadioButton(row.name.c_str(), row.selected)) state.windows_partition = row.number;
+        if (ImGui::RadioButton(row.name.c_str(), row.selected)) {
+            if (const Partition* p = find_partition(disk, row.number)) {
+                choose_windows_partition(state, disk, *p);
+            }
+        }
         probe_last_item(row.name);
         const float row_height = ImGui::GetItemRectSize().y;
         ImGui::SameLine();

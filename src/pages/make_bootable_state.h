@@ -5,12 +5,17 @@
 #include <string>
 
 #include "engine/bootable.h"
+#include "model/choice.h"
 
 namespace qm {
 
 struct MakeBootableState {
     std::optional<std::uint32_t> disk;
     std::optional<std::uint32_t> windows_partition;
+    // What the user saw of the chosen disk and Windows partition: after a listing each is found
+    // again by what it is (model/choice.h), not by its number.
+    DiskSeen disk_seen;
+    PartitionSeen windows_seen;
     BootMode firmware = BootMode::Automatic;
     bool create_efi = true;
     bool fresh_boot_menu = false;

@@ -4,7 +4,6 @@
 
 #include "common/text.h"
 #include "model/disk_text.h"
-#include "model/identity.h"
 #include "model/partition_role.h"
 
 namespace qm {
@@ -58,7 +57,23 @@ std::optional<std::uint32_t> first_windows_partition(const Disk& disk) {
 void choose_disk(MakeBootableState& state, const Disk& disk) {
     if (state.disk && *state.disk == disk.number) return;
     state.disk = disk.number;
-    state.windows_partition = first_windows_partition(disk);
+    state.disk_seen = seen_disk(disk);
+    state.windows_partition.reset();
+    state.windows_seen = {};
+    if (const std::optional<std::uint32_t> windows = first_windows_partition(disk)) {
+        choose_windows_partition(state, disk, *find_partition(disk, *windows));
+    }
+}
+
+void choose_windows_partition(MakeBootableState& state, const Disk& disk, const Partition& partition) {
+    state.windows_partition = partition.number;
+    state.windows_seen = seen_partition(disk, partition);
+}
+
+void follow_make_bootable_choices(MakeBootableState& state, const Inventory& inventory,
+                                  ChoiceNotes& notes) {
+    const Disk* disk = follow_disk(state.disk, state.disk_seen, inventory, "to make bootable", notes);
+    follow_partition(disk, state.windows_partition, state.windows_seen, "for Windows", notes);
 }
 
 void apply_automatic_choice(MakeBootableState& state, const Inventory& inventory) {
@@ -85,9 +100,9 @@ bool is_windows_candidate(const Partition& p) {
            (p.file_system.empty() || ascii_iequals(p.file_system, "NTFS"));
 }
 
-void choose_map_segment(MakeBootableState& state, const MapSegment& segment) {
+void choose_map_segment(MakeBootableState& state, const Disk& disk, const MapSegment& segment) {
     if (segment.is_unallocated()) return;
-    state.windows_partition = segment.partition->number;
+    choose_windows_partition(state, disk, *segment.partition);
 }
 
 std::vector<WindowsPartitionRow> windows_partition_rows(const Disk& disk,
@@ -219,9 +234,8 @@ MakeBootableRequest make_bootable_request(const Disk& disk, const MakeBootableSt
     request.locale = state.language;
     request.fresh = state.fresh_boot_menu;
     request.verify = state.verify;
-    if (const Partition* windows = find_partition(disk, request.partition)) {
-        request.seen = partition_identity(disk, *windows);
-    }
+    // The partition as the user chose it: the job stops if its number now names another.
+    request.seen = identity_of(state.windows_seen);
     return request;
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/palette.h"
 #include "engine/bootable.h"
+#include "model/choice.h"
 #include "model/disk.h"
 #include "model/disk_map.h"
 #include "pages/make_bootable_state.h"
@@ -81,8 +82,17 @@ std::string_view step_hint(const MakeBootableState& state);
 // letter formatted NTFS or not at all (the listing cannot look inside those; the job will).
 bool is_windows_candidate(const Partition& partition);
 
-// A click on the map: a partition becomes the Windows partition; free space changes nothing.
-void choose_map_segment(MakeBootableState& state, const MapSegment& segment);
+// The partition of the chosen disk that holds Windows (a radio row, or "Make partition bootable").
+void choose_windows_partition(MakeBootableState& state, const Disk& disk, const Partition& partition);
+
+// A click on the map of `disk`: a partition becomes the Windows partition; free space changes
+// nothing.
+void choose_map_segment(MakeBootableState& state, const Disk& disk, const MapSegment& segment);
+
+// After a new listing: the disk and the Windows partition follow their devices to new numbers or
+// are cleared, with a note for the Activity page each.
+void follow_make_bootable_choices(MakeBootableState& state, const Inventory& inventory,
+                                  ChoiceNotes& notes);
 
 struct PartitionBadge {
     std::string text;

@@ -31,7 +31,7 @@ void row_label(const char* text) { label(text, FontFace::Regular, 12.5f, palette
 void draw_disk_panel(PageContext& context, ManagePageState& page, const Disk& disk,
                      ManageTargets targets) {
     if (std::optional<MapSegment> clicked = disk_map(disk, MANAGE_MAP_HEIGHT, true, page.selection)) {
-        page.selection = selection_of(*clicked);
+        select_block(page, disk, *clicked);
     }
     map_legend();
     space(6);
@@ -79,7 +79,7 @@ void draw_manage_page(PageContext& context, ManagePageState& page,
         StepCard card(std::nullopt, false, MANAGE_DISK_STEP);
         std::optional<std::uint32_t> picked = page.disk;
         if (disk_picker(context.inventory->disks, picked, nullptr) && picked) {
-            show_disk(page, *picked);
+            if (const Disk* chosen = find_disk(*context.inventory, *picked)) show_disk(page, *chosen);
         }
     }
     const Disk* disk = page.disk ? find_disk(*context.inventory, *page.disk) : nullptr;

@@ -8,7 +8,6 @@
 #include "engine/drive_letter.h"
 #include "engine/partition_ops.h"
 #include "model/disk_text.h"
-#include "model/identity.h"
 #include "model/partition_role.h"
 
 namespace qm {
@@ -80,19 +79,40 @@ ManageFacts manage_facts(const Inventory* inventory, bool operation_running,
     facts.inventory = inventory;
     facts.operation_running = operation_running;
     facts.selection = page.selection;
+    facts.disk_seen = page.disk_seen;
+    facts.partition_seen = page.partition_seen;
     if (inventory && page.disk) facts.disk = find_disk(*inventory, *page.disk);
     return facts;
 }
 
 void choose_first_disk(ManagePageState& page, const Inventory* inventory) {
-    if (page.disk || !inventory || inventory->disks.empty()) return;
-    page.disk = inventory->disks.front().number;
+    if (page.disk || page.disk_ever_shown || !inventory || inventory->disks.empty()) return;
+    show_disk(page, inventory->disks.front());
 }
 
-void show_disk(ManagePageState& page, std::uint32_t disk) {
-    if (page.disk && *page.disk == disk) return;
-    page.disk = disk;
+void show_disk(ManagePageState& page, const Disk& disk) {
+    if (page.disk && *page.disk == disk.number) return;
+    page.disk = disk.number;
+    page.disk_seen = seen_disk(disk);
+    page.disk_ever_shown = true;
     page.selection = MapSelection::none();
+    page.partition_seen = {};
+}
+
+void select_block(ManagePageState& page, const Disk& disk, const MapSegment& segment) {
+    page.selection = selection_of(segment);
+    page.partition_seen = segment.partition ? seen_partition(disk, *segment.partition) : PartitionSeen{};
+}
+
+void follow_manage_choices(ManagePageState& page, const Inventory& inventory, ChoiceNotes& notes) {
+    const Disk* disk = follow_disk(page.disk, page.disk_seen, inventory, "to manage", notes);
+    if (page.selection.kind == MapSelection::Kind::Partition) {
+        std::optional<std::uint32_t> number = page.selection.partition;
+        follow_partition(disk, number, page.partition_seen, "to manage", notes);
+        page.selection = number ? MapSelection::of_partition(disk->number, *number) : MapSelection::none();
+    } else if (!disk) {
+        page.selection = MapSelection::none();
+    }
 }
 
 ActionView disk_action_view(DiskAction action, const ManageFacts& facts) {
@@ -187,7 +207,7 @@ std::string unallocated_line(const MapSelection& extent) {
            whole_mb_text(extent.offset);
 }
 
-Confirmation convert_confirmation(const Disk& disk) {
+Confirmation convert_confirmation(const Disk& disk, const DiskIdentity& seen) {
     const DiskStyle to = convert_target_style(disk.style);
     const std::string style(disk_style_text(to));
     Confirmation c;
@@ -197,11 +217,11 @@ Confirmation convert_confirmation(const Disk& disk) {
                   : "MBR can boot on older systems with BIOS firmware but has more limitations"};
     c.confirm_label = convert_label(to);
     c.operation_title = convert_disk_title(disk.number, to);
-    c.script = convert_disk_script(disk.number, to, disk_identity(disk));
+    c.script = convert_disk_script(disk.number, to, seen);
     return c;
 }
 
-Confirmation eject_confirmation(const Disk& disk) {
+Confirmation eject_confirmation(const Disk& disk, const DiskIdentity& seen) {
     std::vector<DriveLetter> letters;
     for (const Partition& p : disk.partitions) {
         if (auto letter = DriveLetter::from(p.letter)) letters.push_back(*letter);
@@ -211,23 +231,22 @@ Confirmation eject_confirmation(const Disk& disk) {
     c.body = {"Close any files that are open on it first."};
     c.confirm_label = "Eject";
     c.operation_title = eject_disk_title(disk.number);
-    c.script = eject_disk_script(disk.number, letters, disk_identity(disk));
+    c.script = eject_disk_script(disk.number, letters, seen);
     return c;
 }
 
-Confirmation delete_confirmation(const Disk& disk, const Partition& partition) {
+Confirmation delete_confirmation(const Disk& disk, const Partition& partition,
+                                 const PartitionIdentity& seen) {
     Confirmation c;
     c.title = "Delete partition?";
-    c.body = {"Are you sure you want to delete the partition " + display_name(partition) + " (" +
-              (partition.file_system.empty() ? "-" : partition.file_system) + ", " +
-              size_text(partition.size) + ")?"};
+    // Named with its disk in full: two sticks of one make differ only in their serial numbers.
+    c.body = {"Are you sure you want to delete " + partition_device_name(disk, partition) + "?"};
     c.warning = "Every file on it will be lost.";
     c.danger = true;
     c.typed_word = "DELETE";
     c.confirm_label = "Delete partition";
     c.operation_title = delete_partition_title(disk.number, partition.number);
-    c.script = delete_partition_script(disk.number, partition.number,
-                                       partition_identity(disk, partition));
+    c.script = delete_partition_script(disk.number, partition.number, seen);
     return c;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/drive_letter.h"
+#include "model/choice.h"
 #include "model/disk.h"
 #include "model/disk_map.h"
 #include "pages/manage_state.h"
@@ -63,6 +64,8 @@ struct ManageFacts {
     bool operation_running = false;        // an operation runs and has no result yet
     const Disk* disk = nullptr;            // the shown disk, when it is listed
     MapSelection selection;
+    DiskSeen disk_seen;                    // the shown disk and the selected partition as the
+    PartitionSeen partition_seen;          // user chose them: what the jobs check
 
     // The selected partition, looked up by number on the shown disk; none when the selection is
     // not a partition of that disk or no longer matches a listed one.
@@ -82,7 +85,14 @@ ManageFacts manage_facts(const Inventory* inventory, bool operation_running,
 // Before drawing: with no disk ever shown, the first listed disk becomes the shown one.
 void choose_first_disk(ManagePageState& page, const Inventory* inventory);
 // The picker chose a disk: show it; a different disk drops the selection.
-void show_disk(ManagePageState& page, std::uint32_t disk);
+void show_disk(ManagePageState& page, const Disk& disk);
+// A click on a block of the shown disk's map: it becomes the selection.
+void select_block(ManagePageState& page, const Disk& disk, const MapSegment& segment);
+
+// After a new listing: the shown disk and the selected partition follow their devices to new
+// numbers or are cleared, with a note for the Activity page each. A selected extent stays with its
+// disk; the page offers it only while the disk still has it.
+void follow_manage_choices(ManagePageState& page, const Inventory& inventory, ChoiceNotes& notes);
 
 struct ActionView {
     std::string label;
@@ -102,10 +112,12 @@ std::string whole_mb_text(std::uint64_t bytes);
 // "Unallocated space (1.00 GB) starting at 512 MB".
 std::string unallocated_line(const MapSelection& extent);
 
-// The confirmations the page starts without a dialog.
-Confirmation convert_confirmation(const Disk& disk);
-Confirmation eject_confirmation(const Disk& disk);
-Confirmation delete_confirmation(const Disk& disk, const Partition& partition);
+// The confirmations the page starts without a dialog. `seen`: the disk or partition as the user
+// chose it, which the job checks before it changes anything.
+Confirmation convert_confirmation(const Disk& disk, const DiskIdentity& seen);
+Confirmation eject_confirmation(const Disk& disk, const DiskIdentity& seen);
+Confirmation delete_confirmation(const Disk& disk, const Partition& partition,
+                                 const PartitionIdentity& seen);
 Confirmation optimize_confirmation(DriveLetter letter);
 
 }  // namespace qm

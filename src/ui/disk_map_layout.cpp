@@ -160,11 +160,7 @@ std::vector<Badge> disk_badges(const Disk& disk, bool selected) {
     return badges;
 }
 
-std::string disk_header_text(const Disk& disk) {
-    const std::string_view friendly = trim(disk.friendly_name);
-    const std::string name = friendly.empty() ? disk.model : std::string(friendly);
-    return "Disk " + std::to_string(disk.number) + "  \xC2\xB7  " + name;
-}
+std::string disk_header_text(const Disk& disk) { return disk_label(disk); }
 
 std::string disk_details_line(const Disk& disk) {
     constexpr const char* SEP = "  \xC2\xB7  ";

@@ -7,6 +7,7 @@
 #include "copy_disk_disks.h"
 #include "engine/disk_copy.h"
 #include "model/partition_role.h"
+#include "pages/copy_disk_choices.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "ui/disk_map_layout.h"
@@ -27,7 +28,7 @@ const Disk& disk(const Inventory& inventory, std::uint32_t number) {
 CopyDiskState planned(const Inventory& inventory, std::uint32_t source, std::uint32_t target) {
     CopyDiskState state;
     choose_source(state, disk(inventory, source));
-    state.target = target;
+    choose_target(state, disk(inventory, target));
     EXPECT_TRUE(refresh_plan(state, inventory));
     return state;
 }
@@ -284,7 +285,8 @@ TEST(CopyDiskView, ConfirmationCarriesTheEditedPlan) {
     EXPECT_EQ(c.title, "Start disk copy?");
     EXPECT_EQ(c.body, (std::vector<std::string>{
                           "You are about to copy the 4 selected partitions of Disk 0  \xC2\xB7  "
-                          "NVMe System to Disk 3  \xC2\xB7  ST2000DM008.",
+                          "NVMe System  \xC2\xB7  476.9 GB to Disk 3  \xC2\xB7  ST2000DM008  "
+                          "\xC2\xB7  1.82 TB.",
                           "The target disk will use GPT and 4 partitions."}));
     EXPECT_EQ(c.warning, "Everything on Disk 3 (1.82 TB) will be erased. This can't be undone.");
     EXPECT_TRUE(c.danger);
@@ -303,7 +305,8 @@ TEST(CopyDiskView, ConfirmationCarriesTheEditedPlan) {
     ASSERT_EQ(one.plan.size(), 3u);
     const Confirmation single = copy_confirmation(one, disk(inventory, 1), disk(inventory, 3));
     EXPECT_EQ(single.body[0], "You are about to copy the 1 selected partition of Disk 1  \xC2\xB7  "
-                              "Samsung SSD to Disk 3  \xC2\xB7  ST2000DM008.");
+                              "Samsung SSD  \xC2\xB7  931.5 GB to Disk 3  \xC2\xB7  ST2000DM008  "
+                              "\xC2\xB7  1.82 TB.");
     EXPECT_EQ(single.body[1], "The target disk will use GPT and 3 partitions.");
 
     // Without a friendly name the model names the disk.

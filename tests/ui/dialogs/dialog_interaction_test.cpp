@@ -130,7 +130,23 @@ TEST_F(DialogWindow, FormatPreselectsExfatAndAsksForTheTypedWord) {
 
     ui.click(FORMAT_ACTION_LABEL);
     ASSERT_TRUE(state->confirmation);
-    EXPECT_EQ(state->confirmation->body[0], "E: KINGSTON will be formatted as NTFS.");
+    EXPECT_EQ(state->confirmation->body[0],
+              "Partition 1 (E: KINGSTON, exFAT, 28.0 GB) on Disk 2  \xC2\xB7  Disk model 2  \xC2\xB7  "
+              "29.0 GB will be formatted as NTFS.");
+    EXPECT_FALSE(state->dialog) << "the dialog waits behind its confirmation";
+
+    // Cancel: back to the dialog as it was left, every setting kept.
+    ui.click(CONFIRM_CANCEL_LABEL);
+    EXPECT_FALSE(state->confirmation);
+    ASSERT_TRUE(ui.shows(FORMAT_ACTION_LABEL));
+    EXPECT_EQ(record<FormatPartitionDialog>().file_system_index, 0u);
+    EXPECT_TRUE(record<FormatPartitionDialog>().large_frs);
+    EXPECT_FALSE(record<FormatPartitionDialog>().quick);
+    EXPECT_EQ(record<FormatPartitionDialog>().allocation_unit_index, 5u);
+    EXPECT_TRUE(host.started.empty());
+
+    ui.click(FORMAT_ACTION_LABEL);
+    ASSERT_TRUE(state->confirmation);
     // The confirm button waits for the word.
     ui.click("Format");
     EXPECT_TRUE(host.started.empty());
@@ -215,7 +231,7 @@ TEST_F(DialogWindow, AccessPathsBrowseAndCopy) {
 }
 
 TEST_F(DialogWindow, InformationCopiesItsRowsAndCloses) {
-    state->dialog = open_partition_info(part(1, 1));
+    state->dialog = open_partition_info(disk(1), part(1, 1));
     ui.click(COPY_TO_CLIPBOARD_TEXT);
     EXPECT_EQ(ImGui::GetClipboardText(), info_clipboard_text(partition_info_rows(part(1, 1))));
     EXPECT_TRUE(has(ImGui::GetClipboardText(), "Access path #3: \\\\?\\Volume{0a1b}\\\n"));

@@ -161,7 +161,7 @@ TEST(OpenOthers, StartingValues) {
     d.friendly_name = "  ";
     d.model = "ST2000DM008-2FR102";
     const EraseDiskDialog erase = open_erase_disk(d);
-    EXPECT_EQ(erase.disk_label, "Disk 3  \xC2\xB7  ST2000DM008-2FR102");
+    EXPECT_EQ(erase.disk_label, "Disk 3  \xC2\xB7  ST2000DM008-2FR102  \xC2\xB7  1.95 TB");
     EXPECT_FALSE(erase.zero_fill);
     EXPECT_TRUE(erase.initialize);
     EXPECT_TRUE(erase.gpt);

@@ -29,11 +29,14 @@ CreatePartitionDialog create_on(bool gpt) {
 TEST(EraseDialog, ConfirmationNamesTheDiskAndTheZeroFill) {
     Disk d = test::gpt_disk(3, 2000 * GIB);
     d.friendly_name = "ST2000DM008-2FR102";
+    d.serial = "ZFL4N7QK";
     EraseDiskDialog e = open_erase_disk(d);
     EXPECT_EQ(erase_title(e), "Erase disk 3");
     Confirmation c = erase_confirmation(e);
     EXPECT_EQ(c.title, "Are you sure you want to erase this disk?");
-    EXPECT_EQ(c.body, std::vector<std::string>{"Disk 3  \xC2\xB7  ST2000DM008-2FR102 will be erased."});
+    // The disk in full: a second drive of the same model differs in its serial number only.
+    EXPECT_EQ(c.body, std::vector<std::string>{"Disk 3  \xC2\xB7  ST2000DM008-2FR102  \xC2\xB7  "
+                                               "1.95 TB  \xC2\xB7  serial ending N7QK will be erased."});
     EXPECT_EQ(c.warning, "Every partition and file on it will be lost.");
     EXPECT_TRUE(c.danger);
     EXPECT_EQ(c.typed_word, "ERASE");

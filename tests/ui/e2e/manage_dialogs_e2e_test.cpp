@@ -75,7 +75,8 @@ TEST_F(ManageDialogsOnDefaultMachine, ErasesAndInitialisesThe2TbDisk) {
     ui.click(ERASE_ACTION_LABEL);
     EXPECT_FALSE(state->dialog);
     ASSERT_TRUE(state->confirmation);
-    EXPECT_EQ(state->confirmation->body.at(0), std::string(EMPTY_2TB) + " will be erased.");
+    EXPECT_EQ(state->confirmation->body.at(0),
+              std::string(EMPTY_2TB) + "  \xC2\xB7  1.82 TB  \xC2\xB7  serial ending N7QK will be erased.");
     confirm_with_word("ERASE", "Erase disk");
     ASSERT_TRUE(wait_for_operation()) << operation_message();
     EXPECT_EQ(operation_message(), "Disk 3 was erased.");

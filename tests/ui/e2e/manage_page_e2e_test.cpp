@@ -48,7 +48,8 @@ TEST_F(ManagePageOnDefaultMachine, DeletesAPartitionOfTheSecondSsdAfterTheTypedW
     ui.click("Delete partition");
     ASSERT_TRUE(state->confirmation);
     EXPECT_EQ(state->confirmation->body.at(0),
-              "Are you sure you want to delete the partition D: Data (NTFS, 931.5 GB)?");
+              "Are you sure you want to delete Partition 2 (D: Data, NTFS, 931.5 GB) on "
+              "Disk 1  \xC2\xB7  Samsung SSD 870 EVO 1TB  \xC2\xB7  931.5 GB  \xC2\xB7  serial ending 117K?");
     ui.click("##typed_word");
     ui.type("DELETE");
     ui.click("Delete partition");

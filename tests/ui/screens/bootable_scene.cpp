@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "pages/make_bootable_view.h"
 #include "ui/item_probe.h"
 #include "ui/theme.h"
 
@@ -45,8 +46,13 @@ void BootableScene::stage(AppState& state) {
     }
     if (!chosen_) {
         chosen_ = true;
-        state.make_bootable.disk = setup_->disk;
-        state.make_bootable.windows_partition = setup_->partition;
+        // As clicks choose them: with what the user sees of the disk and the partition.
+        if (const Disk* chosen = state.inventory ? find_disk(*state.inventory, setup_->disk) : nullptr) {
+            choose_disk(state.make_bootable, *chosen);
+            if (const Partition* windows = find_partition(*chosen, setup_->partition)) {
+                choose_windows_partition(state.make_bootable, *chosen, *windows);
+            }
+        }
         state.make_bootable.firmware = setup_->mode;
         if (setup_->boot_check) {
             state.services.start_operation(state.operation, state.log,

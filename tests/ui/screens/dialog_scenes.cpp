@@ -37,7 +37,7 @@ std::optional<DialogRecord> staged_dialog(const std::string& scene, const Invent
     const Partition& usb = stick->partitions[0];
 
     if (scene == "dialog-disk-info") return open_disk_info(*system);
-    if (scene == "dialog-partition-info") return open_partition_info(windows);
+    if (scene == "dialog-partition-info") return open_partition_info(*system, windows);
     if (scene == "dialog-erase") return open_erase_disk(*empty);
     if (scene == "dialog-create") {
         CreatePartitionDialog d = open_create_partition(inv, *empty, MIB, empty->size - 2 * MIB);

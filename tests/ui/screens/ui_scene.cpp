@@ -22,6 +22,8 @@
 //   ui_scene scripts-confirm --page manage   (world-labels machine) a confirmation naming every
 //                                            labelled volume of the machine
 //   ui_scene usual-scripts --page manage         the page as it opens (any machine)
+//   ui_scene delete-twin --page manage   (twin-sticks machine) Delete clicked on E: USB of disk 3,
+//                                        the second of two identical sticks: the confirmation
 // Further arguments are the application's own.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -43,6 +45,7 @@
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
+#include "pages/manage_actions.h"
 #include "pages/manage_view.h"
 #include "ui/disk_map.h"
 #include "ui/disk_map_layout.h"
@@ -56,19 +59,13 @@ using namespace qm;
 
 constexpr const char* RUNNING_STEP = "Copying the files of C: Windows";
 
-std::string disk_label(const Disk& disk) {
-    const std::string_view name = trim(disk.friendly_name);
-    return "Disk " + std::to_string(disk.number) + "  \xC2\xB7  " +
-           (name.empty() ? disk.model : std::string(name));
-}
-
 Confirmation copy_confirmation(const Inventory& inventory) {
     const Disk& source = inventory.disks.front();
     const Disk& target = inventory.disks.size() > 1 ? inventory.disks[1] : source;
     Confirmation c;
     c.title = "Start disk copy?";
     c.body = {"You are about to copy the " + std::to_string(source.partitions.size()) +
-                  " selected partitions of " + disk_label(source) + " to " + disk_label(target) + ".",
+                  " selected partitions of " + device_name(source) + " to " + device_name(target) + ".",
               "The target disk will use GPT and " + std::to_string(source.partitions.size()) +
                   " partitions."};
     c.warning = "Everything on Disk " + std::to_string(target.number) + " (" +
@@ -89,7 +86,8 @@ Confirmation labels_confirmation(const Inventory& inventory) {
     for (const Disk& disk : inventory.disks) {
         for (const Partition& p : disk.partitions) {
             if (p.label.empty()) continue;
-            const Confirmation one = delete_confirmation(disk, p);
+            const Confirmation one =
+                delete_confirmation(disk, p, identity_of(seen_partition(disk, p)));
             if (c.title.empty()) c = one;
             else c.body.push_back(one.body.front());
         }
@@ -129,13 +127,39 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::End();
 }
 
-// Chooses both partitions of the Copy-a-partition page.
+// Chooses both partitions of the Copy-a-partition page, with what the user sees of them.
 void choose_partitions(AppState& state, std::uint32_t sd, std::uint32_t sn, std::uint32_t dd,
                        std::uint32_t dn) {
-    state.copy_partition.source_disk = sd;
-    state.copy_partition.source_partition = sn;
-    state.copy_partition.dest_disk = dd;
-    state.copy_partition.dest_partition = dn;
+    const Partition* source = find_partition(*state.inventory, sd, sn);
+    const Partition* dest = find_partition(*state.inventory, dd, dn);
+    if (!source || !dest) return;
+    CopyPartitionState& page = state.copy_partition;
+    const Disk& source_disk = *find_disk(*state.inventory, sd);
+    const Disk& dest_disk = *find_disk(*state.inventory, dd);
+    page.source_disk = sd;
+    page.source_disk_seen = seen_disk(source_disk);
+    page.source_partition = sn;
+    page.source_partition_seen = seen_partition(source_disk, *source);
+    page.dest_disk = dd;
+    page.dest_disk_seen = seen_disk(dest_disk);
+    page.dest_partition = dn;
+    page.dest_partition_seen = seen_partition(dest_disk, *dest);
+}
+
+// Shows a disk on the Manage-disks page and selects the block at `offset`, as clicks would.
+void manage_select(AppState& state, std::uint32_t disk_number, std::uint64_t offset) {
+    const Disk* disk = find_disk(*state.inventory, disk_number);
+    if (!disk) return;
+    show_disk(state.manage, *disk);
+    for (const MapSegment& s : disk_segments(*disk)) {
+        if (s.offset == offset) select_block(state.manage, *disk, s);
+    }
+}
+
+// Where a partition starts; 0 when it is not listed.
+std::uint64_t offset_of(const Inventory& inventory, std::uint32_t disk, std::uint32_t partition) {
+    const Partition* p = find_partition(inventory, disk, partition);
+    return p ? p->offset : 0;
 }
 
 // Scrolls the page area to its end, where the plan card, the checks and the start row are.
@@ -149,7 +173,7 @@ void scroll_page_to_end() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|dialog-<name> [application arguments]\n");
+        std::fprintf(stderr, "usage: ui_scene confirm|confirm-script|running|running-time-left|finished|disks|copy|copy-end|copy-plan|copy-error|partition_error|partition_ready|bootable-uefi|bootable-bios|bootable-no-efi|bootable-check|bootable-picker|manage_partition|manage_unallocated|scripts-manage|scripts-confirm|usual-scripts|delete-twin|dialog-<name> [application arguments]\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -213,25 +237,30 @@ int main(int argc, char** argv) {
             state.dialog = staged_dialog(scene, *state.inventory);
             staged = true;
         } else if (scene == "manage_partition" && !staged) {
-            state.manage.disk = 1;
-            state.manage.selection = MapSelection::of_partition(1, 2);
+            manage_select(state, 1, offset_of(*state.inventory, 1, 2));
             staged = true;
         } else if (scene == "manage_unallocated" && !staged) {
             if (const Disk* disk = find_disk(*state.inventory, 3)) {
                 for (const MapSegment& s : disk_segments(*disk)) {
-                    if (s.is_unallocated()) state.manage.selection = selection_of(s);
+                    if (s.is_unallocated()) manage_select(state, 3, s.offset);
                 }
-                state.manage.disk = 3;
             }
             staged = true;
         } else if (scene.rfind("manage_", 0) == 0 && staged) {
             scroll_page_to_end();
             ++scrolled_frames;
+        } else if (scene == "delete-twin" && !staged) {
+            // As the clicks would: the second stick, its second partition, Delete partition.
+            manage_select(state, 3, offset_of(*state.inventory, 3, 2));
+            const ManageFacts facts = manage_facts(&*state.inventory, false, state.manage);
+            run_partition_action(PartitionAction::Delete, facts,
+                                 ManageTargets{state.dialog, state.requests,
+                                               state.services.start_size_query});
+            staged = true;
         } else if (scene == "usual-scripts" && !staged) {
             staged = true;
         } else if ((scene == "scripts-manage" || scene == "scripts-confirm") && !staged) {
-            state.manage.disk = 1;
-            state.manage.selection = MapSelection::of_partition(1, 2);
+            manage_select(state, 1, offset_of(*state.inventory, 1, 2));
             if (scene == "scripts-confirm") state.confirmation = labels_confirmation(*state.inventory);
             staged = true;
         } else if (scene == "disks") {
@@ -247,6 +276,7 @@ int main(int argc, char** argv) {
         if (bootable.active()) return bootable.hold(state);
         if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
+        if (scene == "delete-twin") return !state.confirmation;
         if (scene == "running-time-left") {
             return !(state.operation && !time_left(state.operation->progress_history,
                                                     std::chrono::steady_clock::now())

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fresh_machine.h"
 #include "live_window.h"
+#include "platform/process.h"
+#include "platform/system.h"
 
 namespace qm::test {
 
@@ -37,6 +40,34 @@ protected:
     }
 
     const std::string& machine() const { return machine_; }
+
+    // Changes the machine behind the program's back with sim/fault (renumber, unplug, ...).
+    void fault(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {machine_};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result<ToolOutput> out =
+            start_hidden_tool(get_env("QUILLMOOR_SIM_DIR").value_or("sim") + "/fault", all);
+        ASSERT_TRUE(out.ok()) << out.error();
+        ASSERT_EQ(out->exit_code, 0u) << out->out << out->err;
+    }
+
+    // Runs a command in the machine's PowerShell, as another program on it would.
+    void powershell(const std::string& command) {
+        const Result<ToolOutput> out = start_hidden_tool(
+            "powershell.exe", {"-NoProfile", "-NonInteractive", "-Command", command});
+        ASSERT_TRUE(out.ok()) << out.error();
+        ASSERT_EQ(out->exit_code, 0u) << out->out << out->err;
+    }
+
+    // The machine's disk with this serial number, whatever its number is now.
+    nlohmann::json disk_with_serial(const std::string& serial) const {
+        const nlohmann::json state = machine_state();
+        for (const nlohmann::json& d : state.at("disks")) {
+            if (d.at("SerialNumber") == serial) return d;
+        }
+        ADD_FAILURE() << "no disk with the serial number " << serial;
+        return nlohmann::json{{"partitions", nlohmann::json::array()}};
+    }
 
 private:
     std::filesystem::path root_;

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "dialogs/dialog_view.h"
+#include "pages/copy_disk_choices.h"
+#include "pages/copy_disk_view.h"
+#include "pages/manage_view.h"
 #include "support/fake_host.h"
+#include "support/renumbered_listings.h"
 
 namespace qm {
 namespace {
@@ -191,6 +196,97 @@ TEST_F(AppStateTest, PageRequestsAreCarriedOutAfterTheFrame) {
     EXPECT_EQ(host.log_folder_calls, calls + 1);
     EXPECT_EQ(host.opened.back(), "C:\\Users\\Ada\\AppData\\Local\\Temp\\Quillmoor");
     EXPECT_FALSE(state.requests.open_log_folder);
+}
+
+TEST_F(AppStateTest, AListingMovesEveryPagesChoicesAndSaysSoOnce) {
+    namespace listings = test::renumbered;
+    AppState state = start();
+    const Inventory before = listings::pc();
+    host.finish_listing(before);
+    begin_frame(state);
+    // The stick is the target of the copy and the disk shown on Manage disks.
+    choose_source(state.copy_disk, *find_disk(before, 1));
+    choose_target(state.copy_disk, *find_disk(before, 2));
+    show_disk(state.manage, *find_disk(before, 2));
+    const std::size_t entries = state.log.size();
+
+    start_listing(state);
+    host.finish_listing(listings::swapped(before, 1, 2));
+    begin_frame(state);
+    EXPECT_EQ(state.copy_disk.target, 1u);
+    EXPECT_EQ(state.copy_disk.source, 2u);
+    EXPECT_EQ(state.manage.disk, std::optional<std::uint32_t>(1));
+    const std::vector<std::string> all = messages(state.log);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + entries, all.end()),
+              (std::vector<std::string>{"Listing the connected disks...", "Found 4 disks.",
+                                        "Disk 1 is now disk 2.", "Disk 2 is now disk 1."}));
+    EXPECT_EQ(state.log.entries().back().kind, EntryKind::Info);
+}
+
+TEST_F(AppStateTest, DisksNamedOnTheCommandLineFollowTheirDevicesToo) {
+    namespace listings = test::renumbered;
+    AppState state = start({"--source", "1", "--target", "2"});
+    const Inventory before = listings::pc();
+    host.finish_listing(before);
+    begin_frame(state);
+    ASSERT_EQ(state.copy_disk.source, 1u);
+    ASSERT_EQ(state.copy_disk.target, 2u);
+
+    start_listing(state);
+    host.finish_listing(listings::plugged_before(before, 1));
+    begin_frame(state);
+    EXPECT_EQ(state.copy_disk.source, 2u);
+    EXPECT_EQ(state.copy_disk.target, 3u);
+    EXPECT_EQ(find_disk(*state.inventory, 3)->friendly_name, "SanDisk Ultra");
+}
+
+TEST_F(AppStateTest, AConfirmationWhoseChoicesMovedIsWithdrawnAndItsDialogReturns) {
+    namespace listings = test::renumbered;
+    AppState state = start();
+    const Inventory before = listings::pc();
+    host.finish_listing(before);
+    begin_frame(state);
+
+    // Format asked for its confirmation, and the user cancels it: the dialog comes back as left.
+    FormatPartitionDialog format = open_format_partition(before, find_disk(before, 2)->partitions[1]);
+    format.file_system_index = 2;
+    state.dialog_behind_confirmation = format;
+    state.confirmation = format_confirmation(format);
+    cancel_pending(state);
+    EXPECT_FALSE(state.confirmation);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(std::get<FormatPartitionDialog>(*state.dialog).file_system_index, 2u);
+    EXPECT_FALSE(state.dialog_behind_confirmation);
+
+    // Confirmed, the dialog is done with.
+    state.dialog_behind_confirmation = std::move(state.dialog);
+    state.dialog.reset();
+    state.confirmation = format_confirmation(format);
+    state.confirmation->typed_word.reset();
+    confirm_pending(state);
+    EXPECT_FALSE(state.dialog_behind_confirmation);
+    EXPECT_FALSE(state.dialog);
+
+    // A listing that renumbers the disk while the confirmation is open: its script names the
+    // old numbers, so it is withdrawn, and the dialog shows again under the new ones.
+    state.operation.reset();
+    state.dialog_behind_confirmation = format;
+    state.confirmation = format_confirmation(format);
+    start_listing(state);
+    host.finish_listing(listings::swapped(before, 1, 2));
+    begin_frame(state);
+    EXPECT_FALSE(state.confirmation);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(std::get<FormatPartitionDialog>(*state.dialog).disk, 1u);
+    EXPECT_EQ(messages(state.log).back(), CONFIRMATION_WITHDRAWN_TEXT);
+    EXPECT_EQ(state.log.entries().back().kind, EntryKind::Warning);
+
+    // A listing that changes none of the choices leaves a confirmation alone.
+    state.confirmation = format_confirmation(std::get<FormatPartitionDialog>(*state.dialog));
+    start_listing(state);
+    host.finish_listing(listings::swapped(before, 1, 2));
+    begin_frame(state);
+    EXPECT_TRUE(state.confirmation);
 }
 
 }  // namespace

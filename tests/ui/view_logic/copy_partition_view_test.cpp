@@ -87,12 +87,22 @@ Inventory machine() {
     return inventory;
 }
 
+// Both sides chosen on machine(), with what the user saw of them, as the clicks record it.
 CopyPartitionState chosen(std::uint32_t sd, std::uint32_t sn, std::uint32_t dd, std::uint32_t dn) {
+    const Inventory inventory = machine();
     CopyPartitionState state;
     state.source_disk = sd;
     state.source_partition = sn;
     state.dest_disk = dd;
     state.dest_partition = dn;
+    if (const Disk* d = find_disk(inventory, sd)) {
+        state.source_disk_seen = seen_disk(*d);
+        if (const Partition* p = find_partition(*d, sn)) state.source_partition_seen = seen_partition(*d, *p);
+    }
+    if (const Disk* d = find_disk(inventory, dd)) {
+        state.dest_disk_seen = seen_disk(*d);
+        if (const Partition* p = find_partition(*d, dn)) state.dest_partition_seen = seen_partition(*d, *p);
+    }
     return state;
 }
 
@@ -150,10 +160,11 @@ TEST(DiskDropdown, Texts) {
 }
 
 TEST(DiskDropdown, ChoosingAnotherDiskClearsThatSidesPartition) {
+    const Inventory inventory = machine();
     CopyPartitionState state = chosen(1, 1, 2, 1);
-    EXPECT_FALSE(choose_disk(state.source_disk, state.source_partition, 1));
+    EXPECT_FALSE(choose_source_disk(state, inventory.disks[1]));
     EXPECT_EQ(state.source_partition, 1u);  // the same disk again keeps the partition
-    EXPECT_TRUE(choose_disk(state.source_disk, state.source_partition, 0));
+    EXPECT_TRUE(choose_source_disk(state, inventory.disks[0]));
     EXPECT_EQ(state.source_disk, 0u);
     EXPECT_FALSE(state.source_partition);
     EXPECT_EQ(state.dest_partition, 1u);  // the other side is untouched
@@ -166,21 +177,22 @@ TEST(CopyPartitionClicks, UnallocatedSpaceChangesNothingAndBlocksChooseTheirPart
 
     CopyPartitionState state = chosen(0, 3, 0, 1);
     const CopyPartitionState before = state;
-    EXPECT_FALSE(click_source_block(state, segments.back()));
-    EXPECT_FALSE(click_dest_block(state, segments.back()));
+    const Disk& disk = inventory.disks[0];
+    EXPECT_FALSE(click_source_block(state, disk, segments.back()));
+    EXPECT_FALSE(click_dest_block(state, disk, segments.back()));
     EXPECT_TRUE(same_choices(state, before));
 
     CopyPartitionState fresh;
     fresh.source_disk = 0;
     fresh.dest_disk = 0;
-    EXPECT_FALSE(click_source_block(fresh, segments.back()));
+    EXPECT_FALSE(click_source_block(fresh, disk, segments.back()));
     EXPECT_FALSE(fresh.source_partition);
 
     // The reserved partition is the second block: a dimmed block can still be chosen.
-    EXPECT_TRUE(click_dest_block(state, segments[1]));
+    EXPECT_TRUE(click_dest_block(state, disk, segments[1]));
     EXPECT_EQ(state.dest_partition, 2u);
-    EXPECT_FALSE(click_dest_block(state, segments[1]));
-    EXPECT_TRUE(click_source_block(state, segments[0]));
+    EXPECT_FALSE(click_dest_block(state, disk, segments[1]));
+    EXPECT_TRUE(click_source_block(state, disk, segments[0]));
     EXPECT_EQ(state.source_partition, 1u);
     EXPECT_EQ(state.source_disk, 0u);
 }
@@ -379,7 +391,9 @@ TEST(CopyPartitionConfirmation, FormattingFirstAsksForTheTypedWord) {
                                                        inventory.disks[2].partitions[0], inventory);
     EXPECT_EQ(c.title, "Start partition copy?");
     EXPECT_EQ(c.body, std::vector<std::string>{
-                          "Are you sure you want to copy D: Data (disk 1) to E: Stick (disk 2)?"});
+                          "Are you sure you want to copy Partition 1 (D: Data, NTFS, 100.0 GB) on "
+                          "Disk 1  \xC2\xB7  Data SSD  \xC2\xB7  200.0 GB to Partition 1 (E: Stick, "
+                          "exFAT, 50.0 GB) on Disk 2  \xC2\xB7  USB Stick  \xC2\xB7  60.0 GB?"});
     EXPECT_EQ(c.warning, "E: Stick will be formatted as NTFS: everything on it will be erased.");
     EXPECT_TRUE(c.danger);
     EXPECT_EQ(c.typed_word, "ERASE");

@@ -16,7 +16,11 @@ using namespace test;
 MakeBootableState chosen(const Disk& disk, std::optional<std::uint32_t> partition) {
     MakeBootableState s;
     s.disk = disk.number;
+    s.disk_seen = seen_disk(disk);
     s.windows_partition = partition;
+    if (const Partition* p = partition ? find_partition(disk, *partition) : nullptr) {
+        s.windows_seen = seen_partition(disk, *p);
+    }
     return s;
 }
 
@@ -94,9 +98,9 @@ TEST(MakeBootableDiskChoice, ChoosingAnotherDiskTakesItsWindowsPartitionOrNone) 
 TEST(MakeBootableWindowsPartition, MapClicksAndHighlight) {
     const Disk disk = copied_gpt_disk(2, 0);
     MakeBootableState s = chosen(disk, std::nullopt);
-    choose_map_segment(s, MapSegment{nullptr, 40 * MIB, 2 * MIB});
+    choose_map_segment(s, disk, MapSegment{nullptr, 40 * MIB, 2 * MIB});
     EXPECT_EQ(s.windows_partition, std::nullopt);  // free space is not a partition
-    choose_map_segment(s, MapSegment{&disk.partitions[1], disk.partitions[1].offset, disk.partitions[1].size});
+    choose_map_segment(s, disk, MapSegment{&disk.partitions[1], disk.partitions[1].offset, disk.partitions[1].size});
     EXPECT_EQ(s.windows_partition, 2u);
 
     Partition lettered_data = disk.partitions[1];

@@ -49,8 +49,16 @@ struct Fixture {
     ManagePageState page;
     ManageFacts facts(const Situation& s) {
         inventory = test::manage_inventory(s.admin);
+        page = {};
+        // As the clicks on the picker and the map choose them: with what the user saw.
         page.disk = s.disk;
+        const Disk* disk = find_disk(inventory, s.disk);
+        if (disk) page.disk_seen = seen_disk(*disk);
         page.selection = s.selection;
+        const Partition* p = disk && s.selection.kind == MapSelection::Kind::Partition
+                                 ? find_partition(*disk, s.selection.partition)
+                                 : nullptr;
+        if (p) page.partition_seen = seen_partition(*disk, *p);
         return manage_facts(&inventory, s.running, page);
     }
 };
@@ -205,12 +213,13 @@ TEST(ManageDiskChoice, FirstListedDiskOnlyWhileNoneWasChosen) {
 }
 
 TEST(ManageDiskChoice, AnotherDiskClearsTheSelectionTheSameDiskKeepsIt) {
+    const Inventory inv = test::manage_inventory();
     ManagePageState page;
     page.disk = 1;
     page.selection = part(1, 2);
-    show_disk(page, 1);
+    show_disk(page, inv.disks[1]);
     EXPECT_EQ(page.selection, part(1, 2));
-    show_disk(page, 3);
+    show_disk(page, inv.disks[3]);
     EXPECT_EQ(page.disk, std::optional<std::uint32_t>(3));
     EXPECT_TRUE(page.selection.is_none());
 }
@@ -287,25 +296,30 @@ TEST(ManageConfirmations, FieldsOfTheFourDirectConfirmations) {
         std::string script;
     };
     const Case cases[] = {
-        {"convert GPT to MBR", convert_confirmation(inv.disks[2]), "Convert disk 2 to MBR?",
+        {"convert GPT to MBR", convert_confirmation(inv.disks[2], disk_identity(inv.disks[2])), "Convert disk 2 to MBR?",
          {"MBR can boot on older systems with BIOS firmware but has more limitations"},
          std::nullopt, false, std::nullopt, "Convert to MBR", "Converting disk 2 to MBR",
          convert_disk_script(2, DiskStyle::Mbr, disk_identity(inv.disks[2]))},
-        {"convert RAW to GPT", convert_confirmation(inv.disks[3]), "Convert disk 3 to GPT?",
+        {"convert RAW to GPT", convert_confirmation(inv.disks[3], disk_identity(inv.disks[3])), "Convert disk 3 to GPT?",
          {"GPT supports partitions larger than 2TB but can only be booted in UEFI systems"},
          std::nullopt, false, std::nullopt, "Convert to GPT", "Converting disk 3 to GPT",
          convert_disk_script(3, DiskStyle::Gpt, disk_identity(inv.disks[3]))},
-        {"eject", eject_confirmation(inv.disks[4]), "Eject disk 4?",
+        {"eject", eject_confirmation(inv.disks[4], disk_identity(inv.disks[4])), "Eject disk 4?",
          {"Close any files that are open on it first."}, std::nullopt, false, std::nullopt,
          "Eject", "Ejecting disk 4", eject_disk_script(4, {*DriveLetter::from('E')}, disk_identity(inv.disks[4]))},
-        {"delete", delete_confirmation(inv.disks[1], inv.disks[1].partitions[1]),
+        {"delete", delete_confirmation(inv.disks[1], inv.disks[1].partitions[1],
+                             partition_identity(inv.disks[1], inv.disks[1].partitions[1])),
          "Delete partition?",
-         {"Are you sure you want to delete the partition D: Data (NTFS, 400.0 GB)?"},
+         {"Are you sure you want to delete Partition 2 (D: Data, NTFS, 400.0 GB) on Disk 1  \xC2\xB7  "
+          "Data SSD  \xC2\xB7  1000.0 GB?"},
          std::string("Every file on it will be lost."), true, std::string("DELETE"),
          "Delete partition", "Deleting partition 2 of disk 1", delete_partition_script(1, 2, partition_identity(inv.disks[1], inv.disks[1].partitions[1]))},
         {"delete without file system",
-         delete_confirmation(inv.disks[1], inv.disks[1].partitions[2]), "Delete partition?",
-         {"Are you sure you want to delete the partition Partition 3 (-, 100.0 GB)?"},
+         delete_confirmation(inv.disks[1], inv.disks[1].partitions[2],
+                             partition_identity(inv.disks[1], inv.disks[1].partitions[2])),
+         "Delete partition?",
+         {"Are you sure you want to delete Partition 3 (100.0 GB) on Disk 1  \xC2\xB7  Data SSD  "
+          "\xC2\xB7  1000.0 GB?"},
          std::string("Every file on it will be lost."), true, std::string("DELETE"),
          "Delete partition", "Deleting partition 3 of disk 1", delete_partition_script(1, 3, partition_identity(inv.disks[1], inv.disks[1].partitions[2]))},
         {"optimize", optimize_confirmation(*DriveLetter::from('c')), "Optimize C:?",
@@ -332,7 +346,7 @@ TEST(ManageConfirmations, EjectNamesEveryLetterOfTheDiskInPartitionOrder) {
     Inventory inv = test::manage_inventory();
     Disk& d1 = inv.disks[1];
     d1.partitions[2].letter = 'g';
-    const Confirmation c = eject_confirmation(d1);
+    const Confirmation c = eject_confirmation(d1, disk_identity(d1));
     EXPECT_EQ(c.script, eject_disk_script(1, {*DriveLetter::from('D'), *DriveLetter::from('G')},
                                          disk_identity(d1)));
 }

@@ -131,7 +131,7 @@ TEST_F(ManagePageWindow, MakeBootableLeadsToItsPageWithoutRights) {
     EXPECT_EQ(state->make_bootable.windows_partition, std::optional<std::uint32_t>(2));
 }
 
-TEST_F(ManagePageWindow, StateSurvivesPageSwitchesAndListingsWithoutTheDisk) {
+TEST_F(ManagePageWindow, StateSurvivesPageSwitchesAndAListingWithoutTheDiskClearsIt) {
     list(test::manage_inventory());
     ui.click("Disk 1  \xC2\xB7  Data SSD");
     ui.click("Disk 1 partition 2");
@@ -140,24 +140,31 @@ TEST_F(ManagePageWindow, StateSurvivesPageSwitchesAndListingsWithoutTheDisk) {
     EXPECT_EQ(state->manage.selection, MapSelection::of_partition(1, 2));
     EXPECT_TRUE(ui.shows(SELECTED_PARTITION_GRID));
 
-    // A listing without disk 1 keeps it chosen: only the picker shows, with no tile chosen.
+    // A listing without disk 1 clears the choice and says why; the page shows only the picker,
+    // with no tile chosen, rather than another disk the user never clicked.
     Inventory without = test::manage_inventory();
     without.disks.erase(without.disks.begin() + 1);
     start_listing(*state);
     list(without);
-    EXPECT_EQ(state->manage.disk, std::optional<std::uint32_t>(1));
+    EXPECT_EQ(state->manage.disk, std::nullopt);
+    EXPECT_TRUE(state->manage.selection.is_none());
+    EXPECT_EQ(state->log.entries().back().message,
+              "The disk you chose to manage (Disk 1  \xC2\xB7  Data SSD  \xC2\xB7  1000.0 GB) is no "
+              "longer listed; choose it again.");
+    EXPECT_EQ(state->log.entries().back().kind, EntryKind::Warning);
     EXPECT_FALSE(ui.shows("Disk information"));
     EXPECT_FALSE(ui.shows("Disk 0 partition 3"));
 
-    // It comes back with its selection.
+    // When it comes back nothing is chosen behind the user's back.
     start_listing(*state);
     list(test::manage_inventory());
-    EXPECT_TRUE(ui.shows(SELECTED_PARTITION_GRID));
-
-    // Another disk clears the selection.
-    ui.click("Disk 3  \xC2\xB7  New 2 TB");
-    EXPECT_TRUE(state->manage.selection.is_none());
+    EXPECT_EQ(state->manage.disk, std::nullopt);
     EXPECT_FALSE(ui.shows(SELECTED_PARTITION_GRID));
+
+    ui.click("Disk 3  \xC2\xB7  New 2 TB");
+    EXPECT_EQ(state->manage.disk, std::optional<std::uint32_t>(3));
+    EXPECT_TRUE(state->manage.selection.is_none());
+    EXPECT_TRUE(ui.shows("Disk information"));
 }
 
 }  // namespace
