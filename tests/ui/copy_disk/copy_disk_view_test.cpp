@@ -7,6 +7,7 @@
 #include "copy_disk_disks.h"
 #include "engine/disk_copy.h"
 #include "model/partition_role.h"
+#include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "ui/disk_map_layout.h"
@@ -172,7 +173,7 @@ TEST(CopyDiskView, EditsStayUntilAnInputChangesOrTheLayoutIsReset) {
     EXPECT_FALSE(refresh_plan(state, inventory));
     EXPECT_EQ(state.plan[2].size_mb, original[2].size_mb - 1000);
 
-    forget_plan(state);  // "Reset layout"
+    reset_layout(state);
     EXPECT_TRUE(refresh_plan(state, inventory));
     EXPECT_EQ(state.plan, original);
 

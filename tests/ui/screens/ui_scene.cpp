@@ -7,8 +7,8 @@
 //   ui_scene copy       [--source N] [--target N]   the Copy-a-disk page once the disks are listed
 //   ui_scene copy-end   [--source N] [--target N]   the same scrolled to its end
 //   ui_scene copy-plan  --source N --target N       the same scrolled down to its plan and Start
-//   ui_scene copy-error --source N --target N       the plan with its third row grown into the
-//                                                   fourth, so that the plan shows an error
+//   ui_scene copy-error --source N --target N       the plan with its third row set smaller than
+//                                                   its files, so that the plan shows an error
 //   ui_scene partition_error --page partition --screenshot <file>
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
@@ -40,6 +40,7 @@
 #include "common/text.h"
 #include "dialog_scenes.h"
 #include "model/disk_map.h"
+#include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
@@ -195,7 +196,11 @@ int main(int argc, char** argv) {
         } else if (scene == "copy-plan" || scene == "copy-error") {
             std::vector<PlanEntry>& plan = state.copy_disk.plan;
             if (!staged && state.copy_disk.plan_key && plan.size() >= 4) {
-                if (scene == "copy-error") plan[2].size_mb += 5000;
+                const Disk* source = find_disk(*state.inventory, *state.copy_disk.source);
+                if (scene == "copy-error" && source) {
+                    edit_plan_row(state.copy_disk, *source, 2, PlanField::Size,
+                                  plan[2].min_mb - 5000);
+                }
                 staged = true;
             }
             scroll_page_to_end();
