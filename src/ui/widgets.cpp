@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/item_probe.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace qm {
@@ -331,10 +332,27 @@ bool expander(std::string_view label, bool& open) {
     return clicked;
 }
 
-void badge(std::string_view text, Rgb rgb) {
+namespace {
+
+ImVec2 badge_padding() { return scaled(7, 1); }
+
+}  // namespace
+
+float badge_width(std::string_view text) {
     ImFont* f = font(FontFace::Regular, SMALL_SIZE);
-    const ImVec2 size = text_size(f, f->FontSize, text);
-    const ImVec2 padding = scaled(7, 1);
+    return text_size(f, f->FontSize, text).x + badge_padding().x * 2;
+}
+
+void badge(std::string_view text, Rgb rgb, float width) {
+    ImFont* f = font(FontFace::Regular, SMALL_SIZE);
+    const ImVec2 padding = badge_padding();
+    std::string shown(text);
+    if (width > 0.0f && width < badge_width(text)) {
+        shown = fit_text(text, width - padding.x * 2, [f](std::string_view s) {
+            return text_size(f, f->FontSize, s).x;
+        });
+    }
+    const ImVec2 size = text_size(f, f->FontSize, shown);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 box(size.x + padding.x * 2, size.y + padding.y * 2);
     ImGui::Dummy(box);
@@ -342,7 +360,7 @@ void badge(std::string_view text, Rgb rgb) {
     const ImVec2 max = at + box;
     dl->AddRectFilled(at, max, scaled_color(rgb, 0.18f, 46), scaled(9));
     dl->AddRect(at, max, scaled_color(rgb, 0.7f, 179), scaled(9), 0, scaled(1));
-    dl->AddText(f, f->FontSize, at + padding, color(rgb), begin_of(text), end_of(text));
+    dl->AddText(f, f->FontSize, at + padding, color(rgb), begin_of(shown), end_of(shown));
 }
 
 void dot(float radius, float cell, Rgb rgb) {

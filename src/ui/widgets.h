@@ -110,8 +110,11 @@ void callout(Rgb rgb, std::string_view text);
 // colour; a click toggles `open`. Returns true on the frame it was toggled.
 bool expander(std::string_view label, bool& open);
 
-// A pill holding a short text in the colour.
-void badge(std::string_view text, Rgb rgb);
+// A pill holding a short text in the colour; given a width narrower than the text needs, the
+// text ends in an ellipsis so that the pill keeps to that width.
+void badge(std::string_view text, Rgb rgb, float width = 0.0f);
+// The width in pixels of the pill for this text.
+float badge_width(std::string_view text);
 
 // A filled dot of `radius` points centred in a square cell of `cell` points.
 void dot(float radius, float cell, Rgb rgb);
