@@ -273,6 +273,10 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
                  [&state](const Partition& p) { return is_selected(state, p.number); });
         space(6);
         draw_partition_table(*source, state);
+    } else {
+        StepCard card(2, false, STEP_PARTITIONS_TITLE);
+        label(PARTITIONS_WAIT_TEXT, FontFace::Regular, SMALL_TEXT, palette::TextDim);
+        probe_last_item(PARTITIONS_WAIT_TEXT);
     }
 
     {

@@ -411,9 +411,24 @@ void disk_list_placeholder(const std::optional<std::string>& listing_error) {
 }
 
 bool begin_centred_modal(const char* id, float width, ImVec2 padding) {
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    // The modal is centred when it opens; after that its top stays where it was, so that a line
+    // appearing or going inside it (a validation message) moves only what is under that line,
+    // not the title and the buttons with it. It moves up only as far as it must to stay inside
+    // the window.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID top_key = ImGui::GetID((std::string(id) + "##top").c_str());
+    if (!ImGui::IsPopupOpen(id)) {
+        ImGui::OpenPopup(id);
+        storage->SetFloat(top_key, -1.0f);
+    }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const float top = storage->GetFloat(top_key, -1.0f);
+    if (top < 0.0f) {
+        ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    } else {
+        ImGui::SetNextWindowPos(ImVec2(viewport->GetCenter().x, top), ImGuiCond_Always,
+                                ImVec2(0.5f, 0.0f));
+    }
     ImGui::SetNextWindowSize(ImVec2(scaled(width + 2 * padding.x), 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(padding.x, padding.y));
     ImGui::PushStyleColor(ImGuiCol_PopupBg, color(palette::PageFill));
@@ -423,6 +438,17 @@ bool begin_centred_modal(const char* id, float width, ImVec2 padding) {
                                                  ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
+    if (open) {
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        // A new modal measures itself in a hidden first frame; its place counts once it shows.
+        if (top < 0.0f && window->HiddenFramesCannotSkipItems == 0 && !window->Appearing) {
+            storage->SetFloat(top_key, window->Pos.y);
+        } else if (top >= 0.0f) {
+            const float bottom_room = viewport->Pos.y + viewport->Size.y - window->Size.y;
+            const float kept = std::max(viewport->Pos.y, std::min(top, bottom_room));
+            if (kept != top) storage->SetFloat(top_key, kept);
+        }
+    }
     return open;
 }
 

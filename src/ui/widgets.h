@@ -98,9 +98,10 @@ private:
 // Page header: title at 26 emphasised, subtitle at 14 dim, 10 px of space.
 void page_header(std::string_view title, std::string_view subtitle);
 
-// Opens the modal popup `id` once and begins it: centred over the window, `width` logical points
-// wide plus the padding, filled with the page colour, without title bar. True while it is open;
-// the caller then ends it with ImGui::EndPopup().
+// Opens the modal popup `id` once and begins it: centred over the window when it opens, its top
+// kept there while its content grows or shrinks, `width` logical points wide plus the padding,
+// filled with the page colour, without title bar. True while it is open; the caller then ends it
+// with ImGui::EndPopup().
 bool begin_centred_modal(const char* id, float width, ImVec2 padding);
 
 // A coloured note: tinted fill, stroke and text in the colour.

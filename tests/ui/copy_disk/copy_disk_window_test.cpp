@@ -51,8 +51,11 @@ TEST_F(CopyDiskWindow, PickUntickDragStartAndConfirmStartsTheEditedCopy) {
     EXPECT_FALSE(ui.shows("source/Disk 3  \xC2\xB7  ST2000DM008"));
     EXPECT_FALSE(ui.shows("target/Disk 0  \xC2\xB7  NVMe System"));
 
+    // Step 2 waits for a source, so that the steps count 1, 2, 3 from the start.
+    EXPECT_TRUE(ui.shows(PARTITIONS_WAIT_TEXT));
     ui.click(SOURCE_0);
     ASSERT_EQ(page().source, 0u);
+    EXPECT_FALSE(ui.shows(PARTITIONS_WAIT_TEXT));
     EXPECT_EQ(page().selected, (std::vector<std::uint32_t>{1, 2, 3, 4}));
     ui.click(partition_check_label(4));
     EXPECT_EQ(page().selected, (std::vector<std::uint32_t>{1, 2, 3}));

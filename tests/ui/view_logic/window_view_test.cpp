@@ -100,6 +100,29 @@ TEST(StatusView, FiveStates) {
     EXPECT_TRUE(finished.view_log_file);
 }
 
+TEST(StatusView, FinishedButtonsWaitBeforeTakingClicks) {
+    const auto now = Clock::now();
+    struct Case {
+        std::optional<std::chrono::milliseconds> since_finished;
+        bool take_clicks;
+    };
+    const Case cases[] = {
+        {0ms, false},     // the frame the result arrived: Cancel was right here
+        {500ms, false},   // the second click of a double-click on Cancel
+        {749ms, false},
+        {750ms, true},
+        {5000ms, true},
+        {std::nullopt, true},  // a result without a finish time is never held back
+    };
+    for (const Case& c : cases) {
+        OperationState done = operation("Erasing disk 2");
+        done.result = OperationResult{true, "Disk 2 was erased."};
+        if (c.since_finished) done.finished_at = now - *c.since_finished;
+        EXPECT_EQ(status_view(false, std::nullopt, &done, now).buttons_take_clicks, c.take_clicks)
+            << (c.since_finished ? c.since_finished->count() : -1);
+    }
+}
+
 TEST(TopBarView, ReloadAndAdministratorArea) {
     TopBarView idle = top_bar_view(false, false, std::nullopt);
     EXPECT_EQ(idle.reload_label, "  Refresh");
