@@ -267,7 +267,7 @@ TEST_F(DialogWindow, EraseAdvancedAndRepairReachTheirConfirmations) {
     ui.click(ERASE_ACTION_LABEL);
     ASSERT_TRUE(state->confirmation);
     EXPECT_EQ(state->confirmation->typed_word, "ERASE");
-    EXPECT_TRUE(has(state->confirmation->script, "-ZeroOutEntireDisk"));
+    EXPECT_TRUE(has(state->confirmation->script, "Clear-DiskWithZeros"));
     EXPECT_FALSE(has(state->confirmation->script, "Step 'Initializing the disk...'"));
     ui.click("Cancel");  // the confirmation's
     EXPECT_FALSE(state->confirmation);

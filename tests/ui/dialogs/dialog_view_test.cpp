@@ -52,7 +52,7 @@ TEST(EraseDialog, ConfirmationNamesTheDiskAndTheZeroFill) {
     for (const Case& k : std::vector<Case>{
              {true, true, false, " and filled with zeros.", "-PartitionStyle MBR", true},
              {false, false, true, " will be erased.", "-RemoveOEM -Confirm", false},
-             {true, false, false, " and filled with zeros.", "-ZeroOutEntireDisk", false}}) {
+             {true, false, false, " and filled with zeros.", "Clear-DiskWithZeros 3", false}}) {
         e.zero_fill = k.zero;
         e.initialize = k.init;
         e.gpt = k.gpt;
