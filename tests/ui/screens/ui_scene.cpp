@@ -10,6 +10,7 @@
 //   ui_scene copy-plan  --source N --target N       the same scrolled down to its plan and Start
 //   ui_scene copy-error --source N --target N       the plan with its third row set smaller than
 //                                                   its files, so that the plan shows an error
+//   ui_scene copy-note  --source N --target N       the plan saying that a size set was undone
 //   ui_scene partition_error --page partition --screenshot <file>
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
@@ -43,6 +44,7 @@
 #include "dialog_scenes.h"
 #include "model/disk_map.h"
 #include "pages/copy_disk_plan_edits.h"
+#include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
@@ -229,13 +231,21 @@ int main(int argc, char** argv) {
                 state.confirmation->script_shown = true;
                 staged = true;
             }
-        } else if (scene == "copy-plan" || scene == "copy-error") {
+        } else if (scene == "copy-plan" || scene == "copy-error" || scene == "copy-note") {
             std::vector<PlanEntry>& plan = state.copy_disk.plan;
             if (!staged && state.copy_disk.plan_key && plan.size() >= 4) {
                 const Disk* source = find_disk(*state.inventory, *state.copy_disk.source);
                 if (scene == "copy-error" && source) {
                     edit_plan_row(state.copy_disk, *source, 2, PlanField::Size,
                                   plan[2].min_mb - 5000);
+                }
+                if (scene == "copy-note" && source) {
+                    // C: set smaller, then Expand off and on again: Expand sizes C: once more,
+                    // and the page says the size that was set is gone.
+                    edit_plan_row(state.copy_disk, *source, 2, PlanField::Size, plan[2].size_mb / 2);
+                    state.copy_disk.expand = false;
+                    refresh_plan(state.copy_disk, *state.inventory);
+                    state.copy_disk.expand = true;
                 }
                 staged = true;
             }
