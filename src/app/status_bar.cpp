@@ -169,16 +169,18 @@ void draw_status_bar(AppState& state) {
             const ButtonLook look = plain_button_look();
             float right = content.Max.x;
             const float button_h = ImGui::GetFrameHeight();
+            // Drawn as usual from the first frame; clicks count only once the guard has passed.
+            const bool live = view.buttons_take_clicks;
             right -= button_width(DISMISS_LABEL, look, ImVec2(0, 0));
             at_centre(right, centre_y, button_h);
-            if (plain_button(DISMISS_LABEL)) dismiss_operation(state);
+            if (plain_button(DISMISS_LABEL) && live) dismiss_operation(state);
             right -= gap + button_width(SHOW_DETAILS_LABEL, look, ImVec2(0, 0));
             at_centre(right, centre_y, button_h);
-            if (plain_button(SHOW_DETAILS_LABEL)) state.page = Page::Activity;
+            if (plain_button(SHOW_DETAILS_LABEL) && live) state.page = Page::Activity;
             if (view.view_log_file && state.operation && state.operation->log_file) {
                 right -= gap + button_width(VIEW_LOG_FILE_LABEL, look, ImVec2(0, 0));
                 at_centre(right, centre_y, button_h);
-                if (plain_button(VIEW_LOG_FILE_LABEL)) {
+                if (plain_button(VIEW_LOG_FILE_LABEL) && live) {
                     state.requests.open_path = *state.operation->log_file;
                 }
             }

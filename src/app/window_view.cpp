@@ -41,9 +41,11 @@ StatusView status_view(bool listing_running, const std::optional<std::string>& l
     if (operation != nullptr) {
         if (operation->result) {
             view.kind = StatusKind::Finished;
-            view.text = operation->title + ": " + operation->result->message;
+            view.text = result_line(operation->title, operation->result->message);
             view.success = operation->result->success;
             view.view_log_file = operation->log_file.has_value();
+            view.buttons_take_clicks =
+                !operation->finished_at || now - *operation->finished_at >= FINISHED_CLICK_GUARD;
         } else {
             view.kind = StatusKind::Running;
             view.text = operation->title;

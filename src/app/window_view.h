@@ -30,7 +30,13 @@ struct StatusView {
     std::optional<float> progress;  // Running: clamped fraction, absent when unknown (animated)
     bool success = false;           // Finished: green or red
     bool view_log_file = false;     // Finished: the operation reported its log file
+    bool buttons_take_clicks = false;  // Finished: past FINISHED_CLICK_GUARD after the result
 };
+
+// The finished bar's buttons appear where Cancel was, Dismiss right under it: for this long after
+// the result they take no clicks, so that a double-click on Cancel, or a click just as the job
+// ends, cannot dismiss a result nobody has read. Longer than Windows' default double-click time.
+inline constexpr std::chrono::milliseconds FINISHED_CLICK_GUARD{750};
 
 inline constexpr const char* READY_TEXT = "Ready";
 inline constexpr const char* STATUS_LISTING_TEXT = "Listing the connected disks...";

@@ -114,6 +114,11 @@ void cancel_operation(const std::optional<OperationState>& operation, ActivityLo
     log.add(EntryKind::Warning, CANCELLED);
 }
 
+std::string result_line(const std::string& title, const std::string& message) {
+    if (!title.empty() && title.back() == ':') return title + " " + message;
+    return title + ": " + message;
+}
+
 bool apply_runner_event(OperationState& operation, ActivityLog& log, const RunnerEvent& event) {
     if (const auto* step = std::get_if<StepChanged>(&event)) {
         operation.step_text = step->text;
@@ -127,7 +132,7 @@ bool apply_runner_event(OperationState& operation, ActivityLog& log, const Runne
         operation.log_file = file->path;
     } else if (const auto* finished = std::get_if<Finished>(&event)) {
         log.add(finished->success ? EntryKind::Success : EntryKind::Error,
-                operation.title + ": " + finished->message);
+                result_line(operation.title, finished->message));
         operation.result = OperationResult{finished->success, finished->message};
         operation.finished_at = std::chrono::steady_clock::now();
         if (finished->success) operation.progress = 1.0f;

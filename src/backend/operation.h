@@ -83,6 +83,11 @@ bool start_operation(std::optional<OperationState>& operation, ActivityLog& log,
 // event follows once its output ends.
 void cancel_operation(const std::optional<OperationState>& operation, ActivityLog& log);
 
+// "{title}: {message}", the line that reports how an operation ended, in the log and in the status
+// bar. A title that ends in a drive's colon ("Checking volume K:") already leads into the
+// message, so only a blank follows it.
+std::string result_line(const std::string& title, const std::string& message);
+
 // Applies one event to the operation and the log, as the window does each frame. Returns true for
 // Finished, after which the disk lists are to be read again.
 bool apply_runner_event(OperationState& operation, ActivityLog& log, const RunnerEvent& event);

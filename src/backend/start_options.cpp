@@ -54,6 +54,9 @@ std::optional<std::uint32_t> parse_disk_number(std::string_view text) {
 
 StartOptions parse_start_options(const std::vector<std::string>& args) {
     StartOptions options;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h" || arg == "/?") options.help = true;
+    }
     options.page = value_of(args, "--page");
     options.screenshot = value_of(args, "--screenshot");
     if (std::optional<std::string> size = value_of(args, "--size")) {

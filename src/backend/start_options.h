@@ -1,5 +1,6 @@
 #pragma once
-// The application's command line: "--page", "--size", "--screenshot", "--source", "--target".
+// The application's command line: "--page", "--size", "--screenshot", "--source", "--target",
+// "--help".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct StartOptions {
     std::optional<std::string> screenshot;  // file to capture the window into, then close
     std::optional<std::uint32_t> source;    // disk to preselect as the copy source
     std::optional<std::uint32_t> target;    // disk to preselect as the copy target (needs source)
+    bool help = false;                      // "--help", "-h" or "/?" anywhere: print the options
 };
 
 // Reads the options from the arguments after the program name. Each option is found by the first

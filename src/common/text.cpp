@@ -184,4 +184,17 @@ bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+std::string_view indefinite_article(std::string_view word) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (word.empty()) return "A";
+    const char first = ascii_lower(word.substr(0, 1))[0];
+    if (std::string_view("aeiou").find(first) != std::string_view::npos) return "An";
+    const bool initialism = word.size() >= 2 && upper(word[0]) && upper(word[1]) &&
+                            !starts_with(word, "FAT") && !starts_with(word, "RAW");
+    if (initialism && std::string_view("fhlmnrsx").find(first) != std::string_view::npos) {
+        return "An";
+    }
+    return "A";
+}
+
 }  // namespace qm

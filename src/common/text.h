@@ -21,4 +21,9 @@ bool ascii_iequals(std::string_view a, std::string_view b);
 bool starts_with(std::string_view text, std::string_view prefix);
 bool ends_with(std::string_view text, std::string_view suffix);
 
+// "A" or "An" for a sentence that starts with `word` (a file system, a partition type): "An" before
+// a vowel sound, which is a vowel letter or an initialism said letter by letter from F, H, L, M, N,
+// R, S or X ("An NTFS volume"); FAT and RAW are said as words ("A FAT32 volume").
+std::string_view indefinite_article(std::string_view word);
+
 }  // namespace qm

@@ -113,6 +113,7 @@ ResizePartitionDialog open_resize_partition(const Disk& disk, const Partition& p
     // Without a query no answer can come: say so instead of waiting for ever.
     if (!d.size_query) d.error = std::string(SIZE_QUERY_NOT_STARTED);
     d.partition_name = display_name(partition);
+    d.file_system = partition.file_system;
     d.seen = seen_partition(disk, partition);
     return d;
 }

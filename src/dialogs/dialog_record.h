@@ -90,6 +90,7 @@ struct ResizePartitionDialog {
     std::optional<std::string> error;
     std::optional<SizeQueryReceiver> size_query;  // the pending query, drained each frame
     std::string partition_name;
+    std::string file_system;  // the volume's, empty without one: it decides what Windows resizes
     PartitionSeen seen;
 };
 

@@ -80,8 +80,9 @@ std::optional<std::string> label_error(std::string_view label, std::string_view 
     const std::optional<std::size_t> limit = label_limit(file_system);
     if (!limit || utf8_to_utf16(label).size() <= *limit) return std::nullopt;
     // Windows' own words for a refused label, then the limit the user has to keep.
-    return "The volume label is not valid. A " + std::string(file_system) +
-           " volume label can have at most " + std::to_string(*limit) + " characters.";
+    return "The volume label is not valid. " + std::string(indefinite_article(file_system)) + " " +
+           std::string(file_system) + " volume label can have at most " + std::to_string(*limit) +
+           " characters.";
 }
 
 // Create partition.
@@ -147,7 +148,8 @@ Confirmation create_confirmation(const CreatePartitionDialog& d) {
     const std::string kind =
         d.gpt_disk ? std::string(choice_at(GPT_TYPE_CHOICES, d.type_index).shown) : "primary";
     return plain_confirmation("Are you sure you want to create this partition?",
-                              "A " + kind + " partition of " + size_text(create_size_mb(d) * MIB_BYTES) +
+                              std::string(indefinite_article(kind)) + " " + kind + " partition of " +
+                                  size_text(create_size_mb(d) * MIB_BYTES) +
                                   " will be created on disk " + num(d.disk) + ".",
                               "Create partition", create_partition_title(request),
                               create_partition_script(request));
@@ -243,6 +245,19 @@ std::string resize_selected_text(const ResizePartitionDialog& d) {
     return num(d.new_size_mb) + " MB (now " + num(d.current_size_mb) + " MB)";
 }
 
+std::optional<std::string> resize_fixed_reason(const ResizePartitionDialog& d) {
+    const std::optional<ResizeBounds> bounds = resize_bounds(d);
+    if (!bounds || bounds->min_mb != bounds->max_mb) return std::nullopt;
+    const std::string reason = "Windows can't make this partition smaller or larger";
+    // Windows grows a file system only on NTFS, RAW and ReFS volumes ("FSCTL_EXTEND_VOLUME",
+    // Microsoft's Win32 documentation), so a FAT volume keeps its size.
+    const std::string& fs = d.file_system;
+    if (ascii_iequals(fs, "FAT") || ascii_iequals(fs, "FAT32") || ascii_iequals(fs, "exFAT")) {
+        return reason + ": it resizes NTFS and ReFS volumes, not " + fs + " ones.";
+    }
+    return reason + ".";
+}
+
 std::uint64_t resize_free_after_mb(const ResizePartitionDialog& d) {
     const std::uint64_t room = d.current_size_mb + d.free_after_mb;
     return room > d.new_size_mb ? room - d.new_size_mb : 0;
@@ -303,12 +318,30 @@ bool label_letter_enabled(const LabelLetterDialog& d) {
     return (r.new_label || r.remove_letter || r.new_letter) && !label_letter_error(d);
 }
 
+std::vector<std::string> label_letter_change_lines(const UpdatePartitionRequest& r) {
+    std::vector<std::string> lines;
+    if (r.new_label) {
+        lines.push_back(r.new_label->empty() ? std::string("Its label is cleared.")
+                                             : "Its label becomes \"" + *r.new_label + "\".");
+    }
+    if (r.remove_letter && r.current_letter) {
+        lines.push_back("Its drive letter " + letter_text(r.current_letter->value()) +
+                        " is removed.");
+    } else if (r.new_letter) {
+        std::string line = letter_text(r.new_letter->value()) + " becomes its drive letter";
+        if (r.current_letter) line += " (it was " + letter_text(r.current_letter->value()) + ")";
+        lines.push_back(line + ".");
+    }
+    return lines;
+}
+
 Confirmation label_letter_confirmation(const LabelLetterDialog& d) {
     const UpdatePartitionRequest request = label_letter_request(d);
     Confirmation c = plain_confirmation("Are you sure you want to apply the selected changes?",
                                         partition_of_disk(d.partition, d.disk) + " will be updated.",
                                         APPLY_CHANGES_LABEL, update_partition_title(request),
                                         update_partition_script(request));
+    for (std::string& line : label_letter_change_lines(request)) c.body.push_back(std::move(line));
     if (request.remove_letter || request.new_letter) c.warning = LETTER_WARNING;
     return c;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/dialog_record.h"
 #include "engine/disk_ops.h"
@@ -84,6 +85,8 @@ struct ResizeBounds {
 // The sizes the new size may take, once Windows reported them.
 std::optional<ResizeBounds> resize_bounds(const ResizePartitionDialog& d);
 std::string resize_selected_text(const ResizePartitionDialog& d);
+// Why the action stays off although Windows answered: it offers one size only.
+std::optional<std::string> resize_fixed_reason(const ResizePartitionDialog& d);
 std::uint64_t resize_free_after_mb(const ResizePartitionDialog& d);
 bool resize_enabled(const ResizePartitionDialog& d);
 Confirmation resize_confirmation(const ResizePartitionDialog& d);
@@ -100,6 +103,9 @@ UpdatePartitionRequest label_letter_request(const LabelLetterDialog& d);
 std::optional<std::string> label_letter_error(const LabelLetterDialog& d);
 // The change holds a new label, a removal or a letter to assign, and the label fits.
 bool label_letter_enabled(const LabelLetterDialog& d);
+// What the confirmation says the change does, one line each: the new label, then the letter
+// removed or the letter given.
+std::vector<std::string> label_letter_change_lines(const UpdatePartitionRequest& request);
 Confirmation label_letter_confirmation(const LabelLetterDialog& d);
 
 // Advanced options.

@@ -192,9 +192,14 @@ DialogOutcome draw_dialog(ResizePartitionDialog& d, const Inventory*) {
         }
         std::uint64_t min = bounds->min_mb, max = bounds->max_mb;
         ImGui::SetNextItemWidth(-1);
+        // Only dragged: the field above takes typing, and a slider that showed no text would
+        // open an empty text box when Tab reached it.
         ImGui::SliderScalar("##rslider", ImGuiDataType_U64, &d.new_size_mb, &min, &max, "",
-                            ImGuiSliderFlags_AlwaysClamp);
+                            ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
         probe_last_item("rslider");
+        if (const std::optional<std::string> reason = resize_fixed_reason(d)) {
+            callout(palette::WarningAmber, *reason);
+        }
     }
     return finish(action_row(RESIZE_ACTION_LABEL, false, resize_enabled(d)),
                   [&] { return resize_confirmation(d); });

@@ -31,11 +31,9 @@ std::string erase_disk_script(const EraseDiskRequest& r) {
         s += "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number " + d +
              " -PartitionStyle GPT }\n";
         s += "Step 'Erasing the disk...'\n";
-        // Not every Clear-Disk has -ZeroOutEntireDisk, and naming a missing parameter fails the
-        // command before it starts; the Clear method of MSFT_Disk always has it.
-        s += "if ((Get-Command Clear-Disk).Parameters.ContainsKey('ZeroOutEntireDisk')) { "
-             "Clear-Disk -Number " + d + " -RemoveData -RemoveOEM -ZeroOutEntireDisk -Confirm:$false "
-             "} else { Clear-DiskWithZeros " + d + " }\n";
+        // Through the cmdlet where it has -ZeroOutEntireDisk, the MSFT_Disk Clear method
+        // elsewhere, with progress read from the disk's write counter (zero_fill.ps1).
+        s += "Clear-DiskWithZeros " + d + "\n";
     } else {
         // A disk that is not initialized has nothing to clear.
         s += "if ((Style-Of $d) -ne 'RAW') { Step 'Erasing the disk...'; Clear-Disk -Number " + d +

@@ -1,7 +1,6 @@
 #include "engine/layout_plan.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "common/text.h"
 
@@ -94,32 +93,83 @@ void mark_mbr_active(LayoutPlan& plan) {
 
 bool is_fat32(const PlanEntry& e) { return ascii_iequals(e.fs, "FAT32"); }
 
-std::uint64_t total_mb(const LayoutPlan& plan) {
-    return std::accumulate(plan.begin(), plan.end(), std::uint64_t{0},
-                           [](std::uint64_t sum, const PlanEntry& e) { return sum + e.size_mb; });
-}
-
 // Takes the excess from the main partition first, then from the largest others, each down to
-// its minimum. Whatever cannot be taken stays and check_layout reports it.
-void shrink_to_fit(LayoutPlan& plan, std::uint64_t excess, int main_index) {
-    std::vector<std::size_t> order(plan.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+// its minimum; only rows from `first` on take part, and never one whose size the user set.
+// Returns what was taken: whatever cannot be taken stays and check_layout reports it.
+std::uint64_t shrink_to_fit(LayoutPlan& plan, std::uint64_t excess, int main_index,
+                            const std::vector<bool>& fixed, std::size_t first) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = first; i < plan.size(); ++i) {
+        if (!fixed[i]) order.push_back(i);
+    }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return plan[a].size_mb > plan[b].size_mb;
     });
-    if (main_index >= 0) {
-        const auto main = static_cast<std::size_t>(main_index);
-        order.erase(std::find(order.begin(), order.end(), main));
-        order.insert(order.begin(), main);
-    }
+    const auto main = std::find(order.begin(), order.end(), static_cast<std::size_t>(main_index));
+    if (main_index >= 0 && main != order.end()) std::rotate(order.begin(), main, main + 1);
+    std::uint64_t taken = 0;
     for (std::size_t i : order) {
-        if (excess == 0) break;
+        if (excess == taken) break;
         PlanEntry& e = plan[i];
         const std::uint64_t spare = e.size_mb > e.min_mb ? e.size_mb - e.min_mb : 0;
-        const std::uint64_t cut = std::min(excess, spare);
+        const std::uint64_t cut = std::min(excess - taken, spare);
         e.size_mb -= cut;
-        excess -= cut;
+        taken += cut;
     }
+    return taken;
+}
+
+struct Placement {
+    std::uint64_t end = 1;     // the first MB past the last row
+    std::size_t held_from = 0;  // the last row held at its pinned offset; only rows from here on
+                                // move the end when their sizes change
+};
+
+// Puts every row where the row in front of it ends, a logical drive one MB later for its boot
+// record, or at its pinned offset when that is later.
+Placement place_rows(LayoutPlan& plan, const std::vector<std::uint64_t>& earliest,
+                     std::string_view style) {
+    Placement at;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (is_logical_row(i, plan.size(), style)) ++at.end;
+        if (earliest[i] > at.end) {
+            at.end = earliest[i];
+            at.held_from = i;
+        }
+        plan[i].offset_mb = at.end;
+        at.end += plan[i].size_mb;
+    }
+    return at;
+}
+
+const PlanPin* pin_of(const PlanPins& pins, const PlanEntry& entry) {
+    const auto it = std::find_if(pins.begin(), pins.end(),
+                                 [&](const PlanPin& pin) { return pin_is_for(pin, entry); });
+    return it == pins.end() ? nullptr : &*it;
+}
+
+// The rows before fitting: the selected copyable partitions in source order, the system
+// partitions a bootable target needs, FAT32 rows no larger than Windows formats them.
+LayoutPlan planned_rows(const Disk& source, const PlanInputs& inputs) {
+    const bool mbr = is_mbr_style(inputs.style);
+    LayoutPlan plan;
+    for (const Partition& p : source.partitions) {
+        if (!is_selected(inputs.selected, p.number) || !is_copyable(p)) continue;
+        std::string role = plan_role(role_of(p));
+        if (mbr && (role == "efi" || role == "msr")) continue;
+        plan.push_back(entry_from_source(p, std::move(role), mbr));
+    }
+
+    // With nothing to copy there is nothing to boot either: added system partitions alone would
+    // hide the "select at least one partition" problem behind a plan that copies nothing.
+    if (plan.empty()) return plan;
+    if (inputs.bootable && !mbr) add_gpt_system_partitions(plan, inputs.target_sector);
+    if (inputs.bootable && mbr) mark_mbr_active(plan);
+    // A FAT32 source may be larger than Windows would format it; the rest stays unallocated.
+    for (PlanEntry& e : plan) {
+        if (is_fat32(e)) e.size_mb = std::min(e.size_mb, FAT32_MAX_MB);
+    }
+    return plan;
 }
 
 }  // namespace
@@ -154,48 +204,64 @@ bool is_logical_row(std::size_t index, std::size_t rows, std::string_view style)
     return is_mbr_style(style) && rows > 4 && index >= 3;
 }
 
-LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs) {
-    const bool mbr = is_mbr_style(inputs.style);
-    LayoutPlan plan;
-    for (const Partition& p : source.partitions) {
-        if (!is_selected(inputs.selected, p.number) || !is_copyable(p)) continue;
-        std::string role = plan_role(role_of(p));
-        if (mbr && (role == "efi" || role == "msr")) continue;
-        plan.push_back(entry_from_source(p, std::move(role), mbr));
-    }
+bool pin_is_for(const PlanPin& pin, const PlanEntry& entry) {
+    if (pin.source_number != entry.source_number) return false;
+    return pin.source_number != 0 || pin.role == entry.role;
+}
 
-    // With nothing to copy there is nothing to boot either: added system partitions alone would
-    // hide the "select at least one partition" problem behind a plan that copies nothing.
+std::uint64_t plan_end_mb(const LayoutPlan& plan) {
+    return plan.empty() ? 1 : plan.back().offset_mb + plan.back().size_mb;
+}
+
+std::uint64_t plan_limit_mb(std::uint64_t target_size, std::string_view style) {
+    return available_mb(target_size, style) + 1;
+}
+
+std::optional<std::size_t> expanding_row(const Disk& source, const PlanInputs& inputs) {
+    const int main_index = main_partition_index(planned_rows(source, inputs));
+    if (main_index < 0) return std::nullopt;
+    return static_cast<std::size_t>(main_index);
+}
+
+LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs, const PlanPins& pins) {
+    LayoutPlan plan = planned_rows(source, inputs);
     if (plan.empty()) return plan;
-    if (inputs.bootable && !mbr) add_gpt_system_partitions(plan, inputs.target_sector);
-    if (inputs.bootable && mbr) mark_mbr_active(plan);
-    // A FAT32 source may be larger than Windows would format it; the rest stays unallocated.
-    for (PlanEntry& e : plan) {
-        if (is_fat32(e)) e.size_mb = std::min(e.size_mb, FAT32_MAX_MB);
-    }
-
-    std::uint64_t boot_records_mb = 0;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (is_logical_row(i, plan.size(), inputs.style)) ++boot_records_mb;
-    }
-    const std::uint64_t disk_mb = available_mb(inputs.target_size, inputs.style);
-    const std::uint64_t available = disk_mb > boot_records_mb ? disk_mb - boot_records_mb : 0;
-    const std::uint64_t sum = total_mb(plan);
+    // The main partition is chosen by the sizes the planner gives, whatever the user set.
     const int main_index = main_partition_index(plan);
-    if (sum > available) {
-        shrink_to_fit(plan, sum - available, main_index);
-    } else if (sum < available && main_index >= 0 && inputs.expand) {
-        PlanEntry& main = plan[static_cast<std::size_t>(main_index)];
-        std::uint64_t grown = main.size_mb + (available - sum);
-        if (is_fat32(main)) grown = std::max(main.size_mb, std::min(grown, FAT32_MAX_MB));
-        main.size_mb = grown;
+
+    std::vector<bool> fixed(plan.size(), false);
+    std::vector<std::uint64_t> earliest(plan.size(), 0);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlanPin* pin = pin_of(pins, plan[i]);
+        if (!pin) continue;
+        if (pin->size_mb) {
+            plan[i].size_mb = *pin->size_mb;
+            fixed[i] = true;
+        }
+        earliest[i] = pin->offset_mb.value_or(0);
     }
 
-    std::uint64_t offset = 1;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (is_logical_row(i, plan.size(), inputs.style)) ++offset;
-        plan[i].offset_mb = offset;
-        offset += plan[i].size_mb;
+    // Too large: rows give up space. A row in front of one held at its pinned offset would only
+    // widen the gap in front of it, so only rows from the last held one on take part; shrinking
+    // can let a later pinned offset hold, hence the rounds.
+    const std::uint64_t limit = plan_limit_mb(inputs.target_size, inputs.style);
+    Placement at = place_rows(plan, earliest, inputs.style);
+    for (std::size_t round = 0; round < plan.size() && at.end > limit; ++round) {
+        if (shrink_to_fit(plan, at.end - limit, main_index, fixed, at.held_from) == 0) break;
+        at = place_rows(plan, earliest, inputs.style);
+    }
+
+    // Room left at the end: the main partition takes it, unless the user sized it or it lies in
+    // front of a row held at its offset (growing it would not reach the end).
+    if (at.end < limit && main_index >= 0 && inputs.expand) {
+        const auto main = static_cast<std::size_t>(main_index);
+        PlanEntry& e = plan[main];
+        if (!fixed[main] && main >= at.held_from) {
+            std::uint64_t grown = e.size_mb + (limit - at.end);
+            if (is_fat32(e)) grown = std::max(e.size_mb, std::min(grown, FAT32_MAX_MB));
+            e.size_mb = grown;
+            place_rows(plan, earliest, inputs.style);
+        }
     }
     return plan;
 }

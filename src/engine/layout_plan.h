@@ -2,6 +2,7 @@
 // The target layout of a disk copy: which partitions the target disk gets, where and how large.
 // Planning is pure and never fails; a plan that cannot fit is kept and check_layout says why.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,35 @@ struct PlanInputs {
     bool operator==(const PlanInputs&) const = default;
 };
 
-LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs);
+// What the user set for one row of the plan, kept when the plan is made again. A row is known by
+// its source partition, or, for a partition the copy adds, by its role.
+struct PlanPin {
+    std::uint32_t source_number = 0;
+    std::string role;
+    std::string name;                        // the row's name, to say which edits were undone
+    std::optional<std::uint64_t> offset_mb;  // the earliest start of the row
+    std::optional<std::uint64_t> size_mb;    // the row keeps this size
+
+    bool operator==(const PlanPin&) const = default;
+};
+using PlanPins = std::vector<PlanPin>;
+
+bool pin_is_for(const PlanPin& pin, const PlanEntry& entry);
+
+// The plan for the inputs, around the rows the user set. Every row starts where the row in front
+// of it ends (a logical drive one MB later), or at its pinned offset when that is later. Rows
+// whose size is not pinned give up space when the rows do not fit, the main partition first,
+// and with Expand the main partition takes the space left at the end unless its size is pinned.
+LayoutPlan plan_layout(const Disk& source, const PlanInputs& inputs, const PlanPins& pins = {});
+
+// The row of plan_layout's plan that gives up space first and takes the space left over; none
+// when the plan has no data partition.
+std::optional<std::size_t> expanding_row(const Disk& source, const PlanInputs& inputs);
+
+// The first MB past the last row, and the first MB past the usable space: a plan fits on the
+// target when the first is at most the second.
+std::uint64_t plan_end_mb(const LayoutPlan& plan);
+std::uint64_t plan_limit_mb(std::uint64_t target_size, std::string_view style);
 
 struct LayoutCheck {
     std::vector<std::string> problems;  // any problem blocks starting the copy

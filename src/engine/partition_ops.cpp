@@ -214,7 +214,15 @@ std::string repair_volume_script(DriveLetter letter, std::size_t mode_index) {
     s += "$r = Repair-Volume -DriveLetter " + l + " " +
          std::string(choice_at(REPAIR_MODES, mode_index).switch_text) + "\n";
     s += "Log \"Result: $r\"\n";
-    s += "$script:Done = \"Volume " + l + ": was checked: $r\"\n";
+    // Repair-Volume answers with the name of a result; the user reads a sentence instead. The
+    // title already names the volume, so the sentence need not.
+    s += "$script:Done = switch (\"$r\") {\n";
+    s += "  'NoErrorsFound' { 'No errors were found.' }\n";
+    s += "  'ErrorsFixed' { 'Errors were found and fixed.' }\n";
+    s += "  'ErrorsFound' { 'Errors were found: repair the volume with \"Fix errors on the disk\" "
+         "to fix them.' }\n";
+    s += "  default { \"Windows reported $r.\" }\n";
+    s += "}\n";
     return s;
 }
 

@@ -3,9 +3,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "pages/copy_disk_choices.h"
+#include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "pages/header_only_page.h"
@@ -98,7 +101,19 @@ void draw_partition_table(const Disk& source, CopyDiskState& state) {
     end_grid();
 }
 
-void draw_plan_table(const Disk& target, CopyDiskState& state) {
+// A row's offset or size as a drag field that also takes typing; true when the user changed it.
+bool mb_field(const char* id, std::uint64_t& value, float speed, std::uint64_t high,
+              const std::string& probe) {
+    const std::uint64_t low = 1;
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    const bool changed = ImGui::DragScalar(id, ImGuiDataType_U64, &value, speed, &low, &high,
+                                           nullptr, ImGuiSliderFlags_AlwaysClamp);
+    probe_last_item(probe);
+    return changed;
+}
+
+// The plan's rows: a plan exists only while the source is listed.
+void draw_plan_table(const Disk* source, const Disk& target, CopyDiskState& state) {
     if (!begin_grid("##plan", 5)) return;
     ImGui::TableSetupColumn("##row", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("##offset", ImGuiTableColumnFlags_WidthFixed, scaled(120));
@@ -106,10 +121,13 @@ void draw_plan_table(const Disk& target, CopyDiskState& state) {
     ImGui::TableSetupColumn("##smallest", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("##badges", ImGuiTableColumnFlags_WidthFixed);
     header_cells(PLAN_TABLE_HEADERS, 5);
-    const std::uint64_t low = 1;
     const std::uint64_t high = plan_field_max(target);
+    const float speed = plan_drag_speed(target);
+    // An edit lays the plan out again, so it is applied after the table is drawn.
+    std::optional<std::pair<std::size_t, PlanField>> edited;
+    std::uint64_t edited_value = 0;
     for (std::size_t i = 0; i < state.plan.size(); ++i) {
-        PlanEntry& entry = state.plan[i];
+        const PlanEntry& entry = state.plan[i];
         const PlanRowView row = plan_row_view(entry);
         ImGui::TableNextRow();
         ImGui::PushID(static_cast<int>(i));
@@ -125,16 +143,18 @@ void draw_plan_table(const Disk& target, CopyDiskState& state) {
         label(row.file_system, FontFace::Regular, SMALL_SIZE, palette::TextDim);
 
         ImGui::TableSetColumnIndex(1);
-        ImGui::SetNextItemWidth(-FLT_MIN);
-        ImGui::DragScalar("##offset", ImGuiDataType_U64, &entry.offset_mb, 1.0f, &low, &high,
-                          nullptr, ImGuiSliderFlags_AlwaysClamp);
-        probe_last_item(offset_field_label(i + 1));
+        std::uint64_t offset = entry.offset_mb;
+        if (mb_field("##offset", offset, speed, high, offset_field_label(i + 1))) {
+            edited.emplace(i, PlanField::Offset);
+            edited_value = offset;
+        }
 
         ImGui::TableSetColumnIndex(2);
-        ImGui::SetNextItemWidth(-FLT_MIN);
-        ImGui::DragScalar("##size", ImGuiDataType_U64, &entry.size_mb, 4.0f, &low, &high, nullptr,
-                          ImGuiSliderFlags_AlwaysClamp);
-        probe_last_item(size_field_label(i + 1));
+        std::uint64_t size = entry.size_mb;
+        if (mb_field("##size", size, speed, high, size_field_label(i + 1))) {
+            edited.emplace(i, PlanField::Size);
+            edited_value = size;
+        }
 
         ImGui::TableSetColumnIndex(3);
         ImGui::AlignTextToFramePadding();
@@ -151,6 +171,7 @@ void draw_plan_table(const Disk& target, CopyDiskState& state) {
         ImGui::PopID();
     }
     end_grid();
+    if (edited && source) edit_plan_row(state, *source, edited->first, edited->second, edited_value);
 }
 
 // A check box whose probe label is its own label; true when it was toggled.
@@ -160,7 +181,8 @@ bool check_box(const char* text, bool& value) {
     return changed;
 }
 
-void draw_layout_step(const Disk& target, CopyDiskState& state, const LayoutCheck& check) {
+void draw_layout_step(const Disk* source, const Disk& target, CopyDiskState& state,
+                      const LayoutCheck& check) {
     StepCard card(4, false, STEP_LAYOUT_TITLE);
     ImGui::AlignTextToFramePadding();
     label(STYLE_ROW_LABEL, FontFace::Bold, BODY_SIZE, palette::TextMain);
@@ -175,10 +197,17 @@ void draw_layout_step(const Disk& target, CopyDiskState& state, const LayoutChec
              MapSelection::none());
     label(preview_caption(target), FontFace::Regular, SMALL_SIZE, palette::TextDim);
     space(6);
-    draw_plan_table(target, state);
+    draw_plan_table(source, target, state);
+    if (!state.plan.empty()) {
+        label(PLAN_TYPING_HINT, FontFace::Regular, SMALL_TEXT, palette::TextDim);
+        probe_last_item(PLAN_TYPING_HINT);
+    }
+    if (state.plan_note) {
+        wrapped_label(*state.plan_note, FontFace::Regular, SMALL_TEXT, palette::WarningAmber);
+    }
     if (check_box(EXPAND_LABEL, state.expand)) forget_plan(state);
     ImGui::SameLine();
-    if (plain_button(RESET_LAYOUT_LABEL)) forget_plan(state);
+    if (plain_button(RESET_LAYOUT_LABEL)) reset_layout(state);
     for (const std::string& problem : check.problems) callout(palette::DangerRed, problem);
     for (const std::string& note : check.notes) callout(palette::WarningAmber, note);
 }
@@ -245,6 +274,10 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
                  [&state](const Partition& p) { return is_selected(state, p.number); });
         space(6);
         draw_partition_table(*source, state);
+    } else {
+        StepCard card(2, false, STEP_PARTITIONS_TITLE);
+        label(PARTITIONS_WAIT_TEXT, FontFace::Regular, SMALL_TEXT, palette::TextDim);
+        probe_last_item(PARTITIONS_WAIT_TEXT);
     }
 
     {
@@ -264,7 +297,7 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
     const Disk* target = state.target ? find_disk(inventory, *state.target) : nullptr;
     if (!target) return;
     const LayoutCheck check = plan_check(state, *target);
-    draw_layout_step(*target, state, check);
+    draw_layout_step(source, *target, state, check);
     draw_options_step(state);
     space(12);
     draw_start_row(context, state, source, *target, check);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/partition_choices.h"
+#include "pages/copy_disk_plan_edits.h"
 #include "model/disk_text.h"
 #include "ui/disk_map_layout.h"
 
@@ -35,7 +36,12 @@ bool refresh_plan(CopyDiskState& state, const Inventory& inventory) {
         return false;
     }
     if (key == state.plan_key) return false;
-    state.plan = plan_layout(*find_disk(inventory, key->source), key->inputs);
+    Replanned replanned =
+        replan(*find_disk(inventory, key->source), state.pins_made_for, *key, state.plan_pins);
+    state.plan = std::move(replanned.plan);
+    state.plan_pins = std::move(replanned.pins);
+    state.plan_note = undone_edits_note(replanned.undone);
+    state.pins_made_for = key;
     state.plan_key = std::move(key);
     return true;
 }

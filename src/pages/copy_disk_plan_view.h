@@ -44,10 +44,10 @@ inline constexpr const char* ACTIVE_BADGE = "active";
 
 // What the plan would be made for now; nothing while source or target is not chosen and listed.
 std::optional<CopyPlanKey> current_plan_key(const CopyDiskState& state, const Inventory& inventory);
-// Makes the plan again when what it was made for changed (or it was forgotten); the user's edits
-// are kept otherwise. True when it was made again.
+// Makes the plan again when what it was made for changed (or it was forgotten), keeping the
+// user's edits that still apply (copy_disk_plan_edits.h). True when it was made again.
 bool refresh_plan(CopyDiskState& state, const Inventory& inventory);
-// "Reset layout", the expand and bootable check boxes: the plan is made again on the next frame.
+// A new listing, the expand and bootable check boxes: the plan is made again on the next frame.
 void forget_plan(CopyDiskState& state);
 
 std::string_view style_text(std::string_view style);

@@ -42,6 +42,13 @@ struct CopyDiskState {
     // forgotten and is made again on the next frame that has a source and a target.
     LayoutPlan plan;
     std::optional<CopyPlanKey> plan_key;
+
+    // The offsets and sizes the user set in the plan table and what the plan was last laid out
+    // for with them: a new plan keeps those that still apply (copy_disk_plan_edits.h). The note
+    // names the rows whose edits a change undid, until the next change.
+    PlanPins plan_pins;
+    std::optional<CopyPlanKey> pins_made_for;
+    std::optional<std::string> plan_note;
 };
 
 }  // namespace qm

@@ -26,6 +26,9 @@ inline constexpr const char* STEP_PARTITIONS_TITLE = "Select the partitions to c
 inline constexpr const char* STEP_TARGET_TITLE = "Select the target disk:";
 inline constexpr const char* STEP_LAYOUT_TITLE = "Target disk's partition layout:";
 inline constexpr const char* STEP_OPTIONS_TITLE = "Options";
+// Step 2 before there is a source, so that the steps count 1, 2, 3 from the start.
+inline constexpr const char* PARTITIONS_WAIT_TEXT =
+    "Select the source disk first: its partitions show here.";
 
 inline constexpr const char* TARGET_ERASE_WARNING =
     "Everything on the target disk will be erased before the copy starts.";

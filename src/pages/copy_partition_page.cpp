@@ -91,7 +91,7 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
     settle_disk_choices(state, inventory);
 
     callout(palette::Accent, copy_partition_hint(chosen_source(state, inventory),
-                                                 chosen_dest(state, inventory)));
+                                                 chosen_dest(state, inventory), state.format_first));
     space(8);
     {
         StepCard card(1, chosen_source(state, inventory) != nullptr, SOURCE_CARD_TITLE);

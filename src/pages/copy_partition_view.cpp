@@ -88,9 +88,10 @@ const Partition* chosen_dest(const CopyPartitionState& state, const Inventory& i
     return listed_partition(inventory, state.dest_disk, state.dest_partition);
 }
 
-std::string copy_partition_hint(const Partition* source, const Partition* dest) {
+std::string copy_partition_hint(const Partition* source, const Partition* dest, bool format_first) {
     if (!source) return HINT_CHOOSE_SOURCE;
     if (!dest) return HINT_CHOOSE_DEST;
+    if (!partition_copy_errors(*source, *dest, format_first).empty()) return HINT_REFUSED;
     return HINT_READY;
 }
 

@@ -26,6 +26,7 @@ inline constexpr float COPY_PARTITION_MAP_HEIGHT = 52.0f;
 inline constexpr const char* HINT_CHOOSE_SOURCE = "Click the partition you want to copy";
 inline constexpr const char* HINT_CHOOSE_DEST = "Now click the partition that should receive the copy";
 inline constexpr const char* HINT_READY = "Check the options, then hit Start partition copy";
+inline constexpr const char* HINT_REFUSED = "Fix what is shown in red below, or click other partitions";
 inline constexpr const char* SOURCE_CARD_TITLE = "Select the partition to copy:";
 inline constexpr const char* DEST_CARD_TITLE = "Select the destination partition:";
 inline constexpr const char* OPTIONS_CARD_TITLE = "Options";
@@ -73,8 +74,9 @@ bool dest_block_lit(const CopyPartitionState& state, const Partition& partition)
 const Partition* chosen_source(const CopyPartitionState& state, const Inventory& inventory);
 const Partition* chosen_dest(const CopyPartitionState& state, const Inventory& inventory);
 
-// The Accent hint above the cards.
-std::string copy_partition_hint(const Partition* source, const Partition* dest);
+// The Accent hint above the cards: what to click next, and once both are chosen, what to fix
+// while the checks refuse the copy.
+std::string copy_partition_hint(const Partition* source, const Partition* dest, bool format_first);
 
 // The lines under the maps: "D: Data  ·  NTFS  ·  250 GB used of 931.5 GB" and
 // "E: KINGSTON  ·  FAT32  ·  28.9 GB".

@@ -2,13 +2,18 @@
 
 namespace qm {
 
+bool is_start_page_name(std::string_view name) {
+    for (const StartPageName& entry : START_PAGE_NAMES) {
+        if (name == entry.name) return true;
+    }
+    return false;
+}
+
 Page page_from_name(const std::optional<std::string>& name) {
     if (!name) return Page::CopyDisk;
-    if (*name == "partition") return Page::CopyPartition;
-    if (*name == "bootable") return Page::MakeBootable;
-    if (*name == "manage") return Page::ManageDisks;
-    if (*name == "activity") return Page::Activity;
-    if (*name == "about") return Page::About;
+    for (const StartPageName& entry : START_PAGE_NAMES) {
+        if (*name == entry.name) return entry.page;
+    }
     return Page::CopyDisk;
 }
 

@@ -27,6 +27,11 @@ void set_env(const std::string& name, const std::optional<std::string>& value);
 // command line (UTF-16, split by the C runtime's rules) rather than the ANSI argv.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
+// Lets a program without a console of its own (the window, on Windows) print to the console it
+// was started from, when its output is not already going to a file or a pipe. Elsewhere the
+// standard streams are there already and nothing happens.
+void attach_parent_console();
+
 // Full path of the running executable.
 Result<std::string> current_executable_path();
 

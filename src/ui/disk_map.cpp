@@ -135,16 +135,37 @@ std::optional<MapSegment> disk_map(const Disk& disk, float height, bool large,
 }
 
 void disk_header_line(const Disk& disk, bool selected) {
+    // The header and its badges keep to the room left of the tile's edge: a long name wraps (at
+    // the tile's wrap position), and badges that do not fit beside it go on lines under it.
+    const float room = ImGui::GetContentRegionAvail().x;
+    ImFont* header_font = font(FontFace::Bold, 15.5f);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
     label(disk_header_text(disk), FontFace::Bold, 15.5f, palette::TextMain);
-    const float line_h = ImGui::GetItemRectSize().y;
-    for (const Badge& b : disk_badges(disk, selected)) {
-        ImGui::SameLine();
-        // Centre the pill on the header's line.
-        ImFont* f = font(FontFace::Regular, SMALL_SIZE);
-        const float pill_h = f->FontSize + scaled(2);
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (line_h - pill_h) * 0.5f));
-        badge(b.text, b.color);
+    const ImVec2 header = ImGui::GetItemRectSize();
+    float bottom = origin.y + header.y;
+
+    const std::vector<Badge> badges = disk_badges(disk, selected);
+    std::vector<float> widths;
+    for (const Badge& b : badges) widths.push_back(badge_width(b.text));
+    const std::vector<BadgePlace> places =
+        place_badges(header.x, widths, room, ImGui::GetStyle().ItemSpacing.x);
+    ImFont* small = font(FontFace::Regular, SMALL_SIZE);
+    const float pill_h = small->FontSize + scaled(2);
+    const float line_gap = scaled(4);
+    for (std::size_t i = 0; i < badges.size(); ++i) {
+        const BadgePlace& place = places[i];
+        // On the header's line the pill is centred on its first line of text (a long name wraps);
+        // lines of their own follow under the whole header.
+        const float top = place.line == 0
+                              ? origin.y + std::max(0.0f, (header_font->FontSize - pill_h) * 0.5f)
+                              : origin.y + header.y + line_gap +
+                                    static_cast<float>(place.line - 1) * (pill_h + line_gap);
+        ImGui::SetCursorScreenPos(ImVec2(origin.x + place.x, top));
+        badge(badges[i].text, badges[i].color, place.width);
+        bottom = std::max(bottom, ImGui::GetItemRectMax().y);
     }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
+    ImGui::Dummy(ImVec2(0.0f, 0.0f));
 }
 
 void disk_details_line_widget(const Disk& disk) {

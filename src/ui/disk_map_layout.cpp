@@ -160,6 +160,28 @@ std::vector<Badge> disk_badges(const Disk& disk, bool selected) {
     return badges;
 }
 
+std::vector<BadgePlace> place_badges(float header_width, const std::vector<float>& widths,
+                                     float room, float gap) {
+    room = std::max(room, 0.0f);
+    std::vector<BadgePlace> places;
+    places.reserve(widths.size());
+    int line = 0;
+    float end = header_width;  // where the last thing on the line ends
+    bool line_empty = header_width <= 0.0f;
+    for (const float w : widths) {
+        const float width = std::min(w, room);
+        float x = line_empty ? 0.0f : end + gap;
+        if (!line_empty && x + width > room) {
+            ++line;
+            x = 0.0f;
+        }
+        places.push_back({line, x, width});
+        end = x + width;
+        line_empty = false;
+    }
+    return places;
+}
+
 std::string disk_header_text(const Disk& disk) { return disk_label(disk); }
 
 std::string disk_details_line(const Disk& disk) {

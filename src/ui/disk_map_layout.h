@@ -50,6 +50,18 @@ struct Badge {
 
 // Badges after a disk's header line, in order: Selected, Windows disk, Offline, Read only, health.
 std::vector<Badge> disk_badges(const Disk& disk, bool selected);
+
+// Where one badge goes: `line` 0 is the header's own line and later lines lie under it; `x` is
+// measured from the header's left edge; `width` is the badge's, at most the whole room.
+struct BadgePlace {
+    int line = 0;
+    float x = 0;
+    float width = 0;
+};
+// Badges follow the header on its line while they fit in `room`, `gap` apart, and wrap onto lines
+// of their own when they do not; a badge wider than the room is narrowed to it.
+std::vector<BadgePlace> place_badges(float header_width, const std::vector<float>& widths,
+                                     float room, float gap);
 // "Disk 1  ·  Samsung SSD 980" (the model when the friendly name is empty).
 std::string disk_header_text(const Disk& disk);
 // "931.5 GB  ·  GPT  ·  NVMe  ·  4 partitions"; "No media  ·  0 partitions".

@@ -32,6 +32,9 @@ ImVec4 color_vec(Rgb rgb, int alpha) {
 void install_theme(float scale) {
     if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
     g_scale = scale;
+    // Number fields (sizes and offsets in MB) take typing on a plain click; a drag still drags.
+    // Otherwise typing needs a double-click or Ctrl, which nothing on screen tells.
+    ImGui::GetIO().ConfigDragClickToInputText = true;
 
     ImGuiStyle style;  // fresh defaults, so that installing twice never scales twice
     ImGui::StyleColorsDark(&style);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/item_probe.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace qm {
@@ -340,10 +341,27 @@ bool expander(std::string_view label, bool& open) {
     return clicked;
 }
 
-void badge(std::string_view text, Rgb rgb) {
+namespace {
+
+ImVec2 badge_padding() { return scaled(7, 1); }
+
+}  // namespace
+
+float badge_width(std::string_view text) {
     ImFont* f = font(FontFace::Regular, SMALL_SIZE);
-    const ImVec2 size = text_size(f, f->FontSize, text);
-    const ImVec2 padding = scaled(7, 1);
+    return text_size(f, f->FontSize, text).x + badge_padding().x * 2;
+}
+
+void badge(std::string_view text, Rgb rgb, float width) {
+    ImFont* f = font(FontFace::Regular, SMALL_SIZE);
+    const ImVec2 padding = badge_padding();
+    std::string shown(text);
+    if (width > 0.0f && width < badge_width(text)) {
+        shown = fit_text(text, width - padding.x * 2, [f](std::string_view s) {
+            return text_size(f, f->FontSize, s).x;
+        });
+    }
+    const ImVec2 size = text_size(f, f->FontSize, shown);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 box(size.x + padding.x * 2, size.y + padding.y * 2);
     ImGui::Dummy(box);
@@ -351,7 +369,7 @@ void badge(std::string_view text, Rgb rgb) {
     const ImVec2 max = at + box;
     dl->AddRectFilled(at, max, scaled_color(rgb, 0.18f, 46), scaled(9));
     dl->AddRect(at, max, scaled_color(rgb, 0.7f, 179), scaled(9), 0, scaled(1));
-    dl->AddText(f, f->FontSize, at + padding, color(rgb), begin_of(text), end_of(text));
+    dl->AddText(f, f->FontSize, at + padding, color(rgb), begin_of(shown), end_of(shown));
 }
 
 void dot(float radius, float cell, Rgb rgb) {
@@ -402,9 +420,24 @@ void disk_list_placeholder(const std::optional<std::string>& listing_error) {
 }
 
 bool begin_centred_modal(const char* id, float width, ImVec2 padding) {
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    // The modal is centred when it opens; after that its top stays where it was, so that a line
+    // appearing or going inside it (a validation message) moves only what is under that line,
+    // not the title and the buttons with it. It moves up only as far as it must to stay inside
+    // the window.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID top_key = ImGui::GetID((std::string(id) + "##top").c_str());
+    if (!ImGui::IsPopupOpen(id)) {
+        ImGui::OpenPopup(id);
+        storage->SetFloat(top_key, -1.0f);
+    }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const float top = storage->GetFloat(top_key, -1.0f);
+    if (top < 0.0f) {
+        ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    } else {
+        ImGui::SetNextWindowPos(ImVec2(viewport->GetCenter().x, top), ImGuiCond_Always,
+                                ImVec2(0.5f, 0.0f));
+    }
     ImGui::SetNextWindowSize(ImVec2(scaled(width + 2 * padding.x), 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(padding.x, padding.y));
     ImGui::PushStyleColor(ImGuiCol_PopupBg, color(palette::PageFill));
@@ -414,6 +447,17 @@ bool begin_centred_modal(const char* id, float width, ImVec2 padding) {
                                                  ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
+    if (open) {
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        // A new modal measures itself in a hidden first frame; its place counts once it shows.
+        if (top < 0.0f && window->HiddenFramesCannotSkipItems == 0 && !window->Appearing) {
+            storage->SetFloat(top_key, window->Pos.y);
+        } else if (top >= 0.0f) {
+            const float bottom_room = viewport->Pos.y + viewport->Size.y - window->Size.y;
+            const float kept = std::max(viewport->Pos.y, std::min(top, bottom_room));
+            if (kept != top) storage->SetFloat(top_key, kept);
+        }
+    }
     return open;
 }
 

@@ -103,9 +103,10 @@ private:
 // Page header: title at 26 emphasised, subtitle at 14 dim, 10 px of space.
 void page_header(std::string_view title, std::string_view subtitle);
 
-// Opens the modal popup `id` once and begins it: centred over the window, `width` logical points
-// wide plus the padding, filled with the page colour, without title bar. True while it is open;
-// the caller then ends it with ImGui::EndPopup().
+// Opens the modal popup `id` once and begins it: centred over the window when it opens, its top
+// kept there while its content grows or shrinks, `width` logical points wide plus the padding,
+// filled with the page colour, without title bar. True while it is open; the caller then ends it
+// with ImGui::EndPopup().
 bool begin_centred_modal(const char* id, float width, ImVec2 padding);
 
 // A coloured note: tinted fill, stroke and text in the colour.
@@ -115,8 +116,11 @@ void callout(Rgb rgb, std::string_view text);
 // colour; a click toggles `open`. Returns true on the frame it was toggled.
 bool expander(std::string_view label, bool& open);
 
-// A pill holding a short text in the colour.
-void badge(std::string_view text, Rgb rgb);
+// A pill holding a short text in the colour; given a width narrower than the text needs, the
+// text ends in an ellipsis so that the pill keeps to that width.
+void badge(std::string_view text, Rgb rgb, float width = 0.0f);
+// The width in pixels of the pill for this text.
+float badge_width(std::string_view text);
 
 // A filled dot of `radius` points centred in a square cell of `cell` points.
 void dot(float radius, float cell, Rgb rgb);

@@ -62,6 +62,20 @@ TEST(QuoteForPowerShell, DoublesEverySingleQuoteCharacter) {
     EXPECT_EQ(powershell_bool(false), "$false");
 }
 
+TEST(IndefiniteArticle, ByTheSoundTheWordStartsWith) {
+    struct Case {
+        const char* word;
+        const char* article;
+    };
+    const Case cases[] = {
+        {"exFAT", "An"},       {"EFI system", "An"}, {"NTFS", "An"},   {"MBR", "An"},
+        {"FAT32", "A"},        {"FAT", "A"},         {"ReFS", "A"},    {"RAW", "A"},
+        {"Basic data", "A"},   {"Recovery", "A"},    {"primary", "A"}, {"Microsoft reserved", "A"},
+        {"GPT", "A"},          {"", "A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(indefinite_article(c.word), c.article) << c.word;
+}
+
 TEST(Trim, RemovesWhiteSpaceAtBothEnds) {
     EXPECT_EQ(trim("  a b \r\n"), "a b");
     EXPECT_EQ(trim(" \t "), "");

@@ -1,6 +1,7 @@
 # Stand-in CIM cmdlets: the Win32_ShadowCopy class (a shadow copy is a copy of the volume's
-# directory taken when it is created) and, in the Storage namespace, MSFT_Disk with its Clear
-# method, which the program uses to zero a whole disk.
+# directory taken when it is created), the disks' raw performance counters
+# (Win32_PerfRawData_PerfDisk_PhysicalDisk, read while a disk is zeroed) and, in the Storage
+# namespace, MSFT_Disk with its Clear method, which the program uses to zero a whole disk.
 
 function Remove-SimShadowCopiesOf($s, $vol) {
     $path = Get-SimVolumeGuidPath $vol
@@ -38,7 +39,8 @@ $script:StorageNamespace = 'root/Microsoft/Windows/Storage'
 function Assert-SimCimClass([string]$ClassName, [string]$Namespace) {
     $ns = ($Namespace -replace '\\', '/').Trim('/')
     if ($ClassName -eq 'MSFT_Disk' -and $ns -eq $script:StorageNamespace) { return }
-    if ($ClassName -eq 'Win32_ShadowCopy' -and ($ns -eq '' -or $ns -eq 'root/cimv2')) { return }
+    if (@('Win32_ShadowCopy', 'Win32_PerfRawData_PerfDisk_PhysicalDisk') -contains $ClassName -and
+        ($ns -eq '' -or $ns -eq 'root/cimv2')) { return }
     Fail 'Invalid class ' 'MetadataError'
 }
 
@@ -69,6 +71,8 @@ function Get-CimInstance {
             Assert-SimCimClass $cls $ns
             if ($cls -eq 'MSFT_Disk') {
                 $all = @((Get-SimState).disks | Sort-Object { [int]$_.Number } | ForEach-Object { ConvertTo-SimDisk $_ })
+            } elseif ($cls -eq 'Win32_PerfRawData_PerfDisk_PhysicalDisk') {
+                $all = @(Get-SimDiskCounters (Get-SimState))
             } else {
                 $all = @((Get-SimState).shadow_copies | Where-Object { $_ } | ForEach-Object { ConvertTo-SimShadowCopy $_ })
             }
@@ -102,6 +106,31 @@ function Invoke-CimMethod {
             if ($MethodName -ne 'Create') { Fail 'Method not found ' 'MetadataError' }
             New-SimShadowCopy ([string]$Arguments['Volume']) ([string]$Arguments['Context'])
         }
+    }
+}
+
+# The Physical Disk performance object as raw counters ("Win32_PerfRawData_PerfDisk_PhysicalDisk
+# class", Microsoft's WMI documentation): one instance per disk, named by its number and then its
+# drive letters ("1 D:"), and "_Total". DiskWriteBytesPersec is a bulk count: its raw value is the
+# number of bytes written since the counters started (DISK_PERFORMANCE BytesWritten), here the
+# disk's `bytes_written`. Only the properties the program reads are given.
+function Get-SimDiskCounters($s) {
+    $total = [uint64]0
+    foreach ($d in @($s.disks | Sort-Object { [int]$_.Number })) {
+        $letters = @($d.partitions | Where-Object { "$($_.DriveLetter)" -ne '' } | ForEach-Object { "$($_.DriveLetter):" })
+        $written = [uint64]0
+        if ($d.PSObject.Properties['bytes_written']) { $written = [uint64]$d.bytes_written }
+        $total += $written
+        [pscustomobject]@{
+            PSTypeName           = 'Microsoft.Management.Infrastructure.CimInstance#root/cimv2/Win32_PerfRawData_PerfDisk_PhysicalDisk'
+            Name                 = (@("$($d.Number)") + $letters) -join ' '
+            DiskWriteBytesPersec = $written
+        }
+    }
+    [pscustomobject]@{
+        PSTypeName           = 'Microsoft.Management.Infrastructure.CimInstance#root/cimv2/Win32_PerfRawData_PerfDisk_PhysicalDisk'
+        Name                 = '_Total'
+        DiskWriteBytesPersec = $total
     }
 }
 

@@ -144,9 +144,31 @@ function Invoke-SimDiskClear([uint32]$Number, [bool]$RemoveData, [bool]$RemoveOE
         $null
     }
     if ($refusal) { return , $refusal }
-    # Nothing of the disk's contents is kept, so a zero fill leaves only this record.
-    if ($Zero) { Add-SimRecord 'zero_fill' @{ disk = [int]$Number } }
+    if ($Zero) { Write-SimZeros $Number }
     $null
+}
+
+# Writes zeros over the whole disk: nothing of its contents is kept, so only the disk's write
+# counter grows, and a record says it happened. With `faults.slow_zero_ms` it grows in twenty
+# steps that far apart, so that a job can be watched while Windows writes.
+function Write-SimZeros([uint32]$Number) {
+    $pause = Get-SimFault 'slow_zero_ms'
+    $steps = if ($null -eq $pause) { 1 } else { 20 }
+    for ($i = 1; $i -le $steps; $i++) {
+        if ($null -ne $pause) { Start-Sleep -Milliseconds ([int]$pause) }
+        [void](Update-SimState {
+            param($s)
+            $d = Find-SimDisk $s $Number
+            $size = [uint64]$d.Size
+            $chunk = [uint64][Math]::Floor($size / $steps)
+            if ($i -eq $steps) { $chunk = $size - $chunk * [uint64]($steps - 1) }
+            $written = [uint64]0
+            if ($d.PSObject.Properties['bytes_written']) { $written = [uint64]$d.bytes_written }
+            $d | Add-Member -NotePropertyName bytes_written -NotePropertyValue ($written + $chunk) -Force
+            $null
+        })
+    }
+    Add-SimRecord 'zero_fill' @{ disk = [int]$Number }
 }
 
 function Test-SimDataPartition($d, $p) {

@@ -25,6 +25,8 @@ std::string system_error_text(int code) {
 int last_system_error() { return errno; }
 std::string last_system_error_text() { return system_error_text(errno); }
 
+void attach_parent_console() {}
+
 bool is_access_denied(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
 std::optional<std::string> get_env(const std::string& name) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "common/text.h"
@@ -71,6 +72,15 @@ std::string decode_console_output(std::string_view bytes) {
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
     return narrow(wide);
+}
+
+void attach_parent_console() {
+    // A window program gets no console; its standard output is only there when the caller
+    // redirected it, and then it stays where the caller sent it.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    (void)std::freopen("CONOUT$", "w", stdout);
+    (void)std::freopen("CONOUT$", "w", stderr);
 }
 
 std::string temp_folder() {

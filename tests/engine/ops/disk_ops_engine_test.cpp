@@ -12,6 +12,31 @@ using DiskOpsOnMachine = OpsMachine;
 
 const std::string CRITICAL_DISK = "Operation not supported on a critical disk.";
 
+TEST_F(DiskOpsOnMachine, ZeroFillReportsHowMuchOfTheDiskWasWritten) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    // Windows writes the zeros in one call that reports nothing; the disk's write counter grows
+    // meanwhile (here in twenty steps over about four seconds), and the job reads it each second.
+    fault({"slow-zero", "200"});
+    const EraseDiskRequest zero{1, true, false, DiskStyle::Gpt};
+    const JobRun erased = run(erase_disk_title(zero), erase_disk_script(zero));
+    EXPECT_EQ(erased.finished, (Finished{true, "Disk 1 was erased."})) << erased.text();
+    ASSERT_FALSE(erased.progress.empty()) << erased.text();
+    for (std::size_t i = 0; i < erased.progress.size(); ++i) {
+        EXPECT_GT(erased.progress[i], 0.0f) << i;
+        EXPECT_LE(erased.progress[i], 0.99f) << "100 only once Windows has finished";
+        if (i > 0) {
+            EXPECT_GE(erased.progress[i], erased.progress[i - 1]) << i;
+        }
+    }
+    EXPECT_EQ(disk(state(), 1).at("bytes_written"), disk(state(), 1).at("Size"));
+
+    // An error inside the zeroing's own runspace still ends the job with Windows' words.
+    fault({"cmdlet", "Invoke-CimMethod", "The device is not ready."});
+    const EraseDiskRequest stick{2, true, false, DiskStyle::Gpt};
+    const JobRun failed = run(erase_disk_title(stick), erase_disk_script(stick));
+    EXPECT_EQ(failed.finished, (Finished{false, "The device is not ready."})) << failed.text();
+}
+
 TEST_F(DiskOpsOnMachine, EraseWithAndWithoutInitialising) {
     ASSERT_NO_FATAL_FAILURE(make_machine());
     const auto data_dir = volume_file(partition(state(), 1, 2), "Documents/taxes-2024.pdf");

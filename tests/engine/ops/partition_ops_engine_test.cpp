@@ -176,12 +176,30 @@ TEST_F(PartitionOpsOnMachine, DeleteAndFormatRefuseCriticalPartitions) {
         volume_file(partition(after, 0, 1), "EFI/Microsoft/Boot/bootmgfw.efi")));
 }
 
+TEST_F(PartitionOpsOnMachine, RepairSaysWhatItFoundInASentence) {
+    // D: has errors: a scan finds them, a spot fix fixes them, and a scan then finds none.
+    ASSERT_NO_FATAL_FAILURE(make_machine("default", ".disks[1].partitions[1].volume.errors = true"));
+    const DriveLetter d = letter_of('D');
+    struct Case {
+        std::size_t mode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0, "Errors were found: repair the volume with \"Fix errors on the disk\" to fix them."},
+        {1, "Errors were found and fixed."},
+        {0, "No errors were found."},
+    };
+    for (const Case& c : cases) {
+        const JobRun checked = run(repair_volume_title(d), repair_volume_script(d, c.mode));
+        EXPECT_EQ(checked.finished, (Finished{true, c.said})) << checked.text();
+    }
+}
+
 TEST_F(PartitionOpsOnMachine, RepairOptimizeAndAttributesOnAVolume) {
     ASSERT_NO_FATAL_FAILURE(make_machine());
     const DriveLetter d = letter_of('D');
     const JobRun checked = run(repair_volume_title(d), repair_volume_script(d, 0));
-    EXPECT_EQ(checked.finished, (Finished{true, "Volume D: was checked: NoErrorsFound"}))
-        << checked.text();
+    EXPECT_EQ(checked.finished, (Finished{true, "No errors were found."})) << checked.text();
     EXPECT_TRUE(checked.has("LOG Result: NoErrorsFound")) << checked.text();
 
     const JobRun optimized = run(optimize_volume_title(d), optimize_volume_script(d));

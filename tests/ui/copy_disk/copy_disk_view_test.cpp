@@ -8,6 +8,7 @@
 #include "engine/disk_copy.h"
 #include "model/partition_role.h"
 #include "pages/copy_disk_choices.h"
+#include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "ui/disk_map_layout.h"
@@ -173,7 +174,7 @@ TEST(CopyDiskView, EditsStayUntilAnInputChangesOrTheLayoutIsReset) {
     EXPECT_FALSE(refresh_plan(state, inventory));
     EXPECT_EQ(state.plan[2].size_mb, original[2].size_mb - 1000);
 
-    forget_plan(state);  // "Reset layout"
+    reset_layout(state);
     EXPECT_TRUE(refresh_plan(state, inventory));
     EXPECT_EQ(state.plan, original);
 

@@ -6,6 +6,7 @@
 
 #include "copy_disk_disks.h"
 #include "engine/disk_copy.h"
+#include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "support/fake_host.h"
@@ -50,8 +51,11 @@ TEST_F(CopyDiskWindow, PickUntickDragStartAndConfirmStartsTheEditedCopy) {
     EXPECT_FALSE(ui.shows("source/Disk 3  \xC2\xB7  ST2000DM008"));
     EXPECT_FALSE(ui.shows("target/Disk 0  \xC2\xB7  NVMe System"));
 
+    // Step 2 waits for a source, so that the steps count 1, 2, 3 from the start.
+    EXPECT_TRUE(ui.shows(PARTITIONS_WAIT_TEXT));
     ui.click(SOURCE_0);
     ASSERT_EQ(page().source, 0u);
+    EXPECT_FALSE(ui.shows(PARTITIONS_WAIT_TEXT));
     EXPECT_EQ(page().selected, (std::vector<std::uint32_t>{1, 2, 3, 4}));
     ui.click(partition_check_label(4));
     EXPECT_EQ(page().selected, (std::vector<std::uint32_t>{1, 2, 3}));
@@ -66,11 +70,14 @@ TEST_F(CopyDiskWindow, PickUntickDragStartAndConfirmStartsTheEditedCopy) {
     LayoutPlan expected = plan_layout(source, inputs);
     ASSERT_EQ(page().plan, expected);
 
-    // Dragging the Windows row's size to the left makes it smaller; the rest stays.
+    // Dragging the Windows row's size to the left makes it smaller, at a pace that suits the
+    // 2 TB target; the rest stays.
     ui.drag(size_field_label(3), -60);
     const std::uint64_t dragged = page().plan[2].size_mb;
-    EXPECT_LT(dragged, expected[2].size_mb);
-    EXPECT_GT(dragged, expected[2].size_mb - 60 * 4 - 1);
+    const auto speed = static_cast<std::uint64_t>(plan_drag_speed(*find_disk(*state->inventory, 3)));
+    EXPECT_GT(speed, 1000u);
+    EXPECT_LT(dragged, expected[2].size_mb - 50 * speed);
+    EXPECT_GT(dragged, expected[2].size_mb - 60 * speed - 1);
     expected[2].size_mb = dragged;
     EXPECT_EQ(page().plan, expected);
 
@@ -123,11 +130,38 @@ TEST_F(CopyDiskWindow, OptionsStyleAndResetChangeWhatStarts) {
     EXPECT_EQ(state->confirmation->body[1], "The target disk will use MBR and 2 partitions.");
 }
 
+TEST_F(CopyDiskWindow, ASizeTypedIntoARowMovesTheRowsBehindIt) {
+    open();
+    ui.click(SOURCE_0);
+    ui.click(TARGET_3);
+    EXPECT_TRUE(ui.shows(PLAN_TYPING_HINT));
+    const LayoutPlan automatic = page().plan;
+    ASSERT_EQ(automatic.size(), 4u);
+
+    // One click on the EFI row's size opens it for typing; Enter takes the number.
+    ui.replace_text(size_field_label(1), "1260");
+    ui.key(ImGuiKey_Enter);
+    ASSERT_EQ(page().plan[0].size_mb, 1260u);
+    EXPECT_EQ(page().plan[1].offset_mb, automatic[1].offset_mb + 1000);
+    EXPECT_EQ(page().plan[2].offset_mb, automatic[2].offset_mb + 1000);
+    EXPECT_EQ(page().plan[2].size_mb, automatic[2].size_mb - 1000);
+    EXPECT_EQ(page().plan[3].offset_mb, automatic[3].offset_mb);
+    EXPECT_TRUE(plan_check(page(), *find_disk(*state->inventory, 3)).problems.empty());
+
+    // Ticking the reserved partition off and on keeps the typed size; Reset layout does not.
+    ui.click(partition_check_label(2));
+    ui.click(partition_check_label(2));
+    EXPECT_EQ(page().plan[0].size_mb, 1260u);
+    EXPECT_FALSE(page().plan_note);
+    ui.click(RESET_LAYOUT_LABEL);
+    EXPECT_EQ(page().plan, automatic);
+}
+
 TEST_F(CopyDiskWindow, AnOverlappingEditDisablesStart) {
     open();
     ui.click(SOURCE_0);
     ui.click(TARGET_3);
-    ui.drag(size_field_label(3), 30);  // C: grows into the recovery partition
+    ui.drag(size_field_label(3), 30);  // C: grows past what the disk has room for
     ASSERT_FALSE(plan_check(page(), *find_disk(*state->inventory, 3)).problems.empty());
     ui.click(START_COPY_LABEL);
     EXPECT_FALSE(state->confirmation);

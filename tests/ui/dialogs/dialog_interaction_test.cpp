@@ -3,6 +3,7 @@
 // starts the operation built from what was set.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 
@@ -87,7 +88,7 @@ TEST_F(DialogWindow, CreateEfiPartitionThroughTheDialogToTheOperation) {
     EXPECT_FALSE(state->dialog) << "the dialog closes when it asks for the confirmation";
     ASSERT_TRUE(state->confirmation);
     EXPECT_EQ(state->confirmation->body[0],
-              "A EFI system partition of " + size_text(size * MIB) + " will be created on disk 1.");
+              "An EFI system partition of " + size_text(size * MIB) + " will be created on disk 1.");
     ui.click("Create partition");
     ASSERT_EQ(host.started.size(), 1u);
     EXPECT_EQ(host.started[0].title, "Creating a partition on disk 1");
@@ -189,6 +190,34 @@ TEST_F(DialogWindow, ResizeWaitsForTheQueryThenOffersItsSizes) {
     EXPECT_TRUE(has(host.started[0].body, "-Size ([uint64]" + std::to_string(new_mb * MIB) + ")"));
 }
 
+TEST_F(DialogWindow, TabFromTheNewSizeOpensNoEmptyTextBox) {
+    auto [sender, receiver] = make_channel<Result<SupportedSize>>();
+    state->dialog = open_resize_partition(disk(1), part(1, 1), std::move(receiver));
+    sender.send(SupportedSize{200 * GIB, 700 * GIB});
+    ASSERT_TRUE(ui.shows("rsize"));
+    ui.click("rsize");  // a click opens the field for typing
+    ui.key(ImGuiKey_Tab);
+    ImGuiWindow* dialog = ImGui::FindWindowByName("##manage_dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(ImGui::TempInputIsActive(dialog->GetID("##rslider")))
+        << "the slider shows no number, so as a text box it would be empty";
+    EXPECT_EQ(record<ResizePartitionDialog>().new_size_mb, 600u * 1024);
+}
+
+TEST_F(DialogWindow, AValidationLineLeavesTheDialogsTopWhereItWas) {
+    state->dialog = open_create_partition(*state->inventory, disk(1), MIB + 600 * GIB, 100 * GIB);
+    const std::optional<ImVec2> before = ui.find("csize");
+    ASSERT_TRUE(before);
+    ui.replace_text("clabel", "A label far too long for NTFS volumes");
+    ASSERT_TRUE(create_error(record<CreatePartitionDialog>()));
+    const std::optional<ImVec2> after = ui.find("csize");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->y, before->y) << "the dialog moved when the error line appeared";
+    ui.replace_text("clabel", "Short");
+    ASSERT_FALSE(create_error(record<CreatePartitionDialog>()));
+    EXPECT_EQ(ui.find("csize")->y, before->y) << "the dialog moved when the error line went";
+}
+
 TEST_F(DialogWindow, ResizeShowsTheQueryErrorAndDropsALateAnswer) {
     auto [sender, receiver] = make_channel<Result<SupportedSize>>();
     state->dialog = open_resize_partition(disk(1), part(1, 1), std::move(receiver));
@@ -254,7 +283,7 @@ TEST_F(DialogWindow, EraseAdvancedAndRepairReachTheirConfirmations) {
     ui.click(ERASE_ACTION_LABEL);
     ASSERT_TRUE(state->confirmation);
     EXPECT_EQ(state->confirmation->typed_word, "ERASE");
-    EXPECT_TRUE(has(state->confirmation->script, "-ZeroOutEntireDisk"));
+    EXPECT_TRUE(has(state->confirmation->script, "Clear-DiskWithZeros"));
     EXPECT_FALSE(has(state->confirmation->script, "Step 'Initializing the disk...'"));
     ui.click("Cancel");  // the confirmation's
     EXPECT_FALSE(state->confirmation);

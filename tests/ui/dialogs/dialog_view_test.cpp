@@ -55,7 +55,7 @@ TEST(EraseDialog, ConfirmationNamesTheDiskAndTheZeroFill) {
     for (const Case& k : std::vector<Case>{
              {true, true, false, " and filled with zeros.", "-PartitionStyle MBR", true},
              {false, false, true, " will be erased.", "-RemoveOEM -Confirm", false},
-             {true, false, false, " and filled with zeros.", "-ZeroOutEntireDisk", false}}) {
+             {true, false, false, " and filled with zeros.", "Clear-DiskWithZeros 3", false}}) {
         e.zero_fill = k.zero;
         e.initialize = k.init;
         e.gpt = k.gpt;
@@ -289,6 +289,39 @@ TEST(ResizeDialog, BoundsAndEnabling) {
     EXPECT_FALSE(resize_enabled(fixed));
 }
 
+TEST(ResizeDialog, OneSizeOnlyIsExplained) {
+    struct Case {
+        const char* fs;
+        std::uint64_t min_mb, max_mb;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {"exFAT", 500, 500,
+         "Windows can't make this partition smaller or larger: it resizes NTFS and ReFS volumes, "
+         "not exFAT ones."},
+        {"FAT32", 500, 500,
+         "Windows can't make this partition smaller or larger: it resizes NTFS and ReFS volumes, "
+         "not FAT32 ones."},
+        {"NTFS", 500, 500, "Windows can't make this partition smaller or larger."},
+        {"ReFS", 500, 500, "Windows can't make this partition smaller or larger."},
+        {"NTFS", 100, 500, std::nullopt},
+        {"ReFS", 500, 900, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ResizePartitionDialog d = resize_of(500, 0);
+        d.file_system = c.fs;
+        d.supported = SupportedSize{c.min_mb * MIB, c.max_mb * MIB};
+        EXPECT_EQ(resize_fixed_reason(d), c.reason) << c.fs << " " << c.min_mb << "-" << c.max_mb;
+    }
+    // No reason before Windows answered, or after it failed: the dialog says that instead.
+    ResizePartitionDialog waiting = resize_of(500, 0);
+    waiting.file_system = "exFAT";
+    EXPECT_EQ(resize_fixed_reason(waiting), std::nullopt);
+    waiting.error = "no";
+    waiting.supported = SupportedSize{500 * MIB, 500 * MIB};
+    EXPECT_EQ(resize_fixed_reason(waiting), std::nullopt);
+}
+
 LabelLetterDialog label_letter(std::optional<char> letter, std::string label) {
     Partition p = test::data_partition(1, 2, MIB, GIB, letter, "NTFS", label);
     return open_label_letter(test::inventory_using("CD"), p);
@@ -304,16 +337,25 @@ TEST(LabelLetterDialog, TheChangeDecidesEnablingAndWarning) {
         bool enabled;
         bool warns;
         std::vector<std::string> script_parts;
+        std::vector<std::string> change;  // the confirmation's lines after the first
     };
     const std::vector<Case> cases = {
-        {"nothing edited", 'D', "Data", 'D', false, false, false, {}},
-        {"label only", 'D', "Photos", 'D', false, true, false, {"Set-Volume -NewFileSystemLabel 'Photos'"}},
-        {"other letter", 'D', "Data", 'G', false, true, true, {"-NewDriveLetter 'G'"}},
-        {"remove", 'D', "Data", 'D', true, true, true, {"-AccessPath 'D:\\'"}},
-        {"remove wins over a chosen letter", 'D', "Data", 'G', true, true, true, {"Remove-PartitionAccessPath"}},
-        {"no letter, none chosen", std::nullopt, "Data", std::nullopt, false, false, false, {}},
-        {"no letter, one chosen", std::nullopt, "Data", 'H', false, true, true, {"-NewDriveLetter 'H'"}},
-        {"label and letter", 'D', "X", 'E', false, true, true, {"'X'", "-NewDriveLetter 'E'"}},
+        {"nothing edited", 'D', "Data", 'D', false, false, false, {}, {}},
+        {"label only", 'D', "Photos", 'D', false, true, false, {"Set-Volume -NewFileSystemLabel 'Photos'"},
+         {"Its label becomes \"Photos\"."}},
+        {"label cleared", 'D', "", 'D', false, true, false, {"Set-Volume -NewFileSystemLabel ''"},
+         {"Its label is cleared."}},
+        {"other letter", 'D', "Data", 'G', false, true, true, {"-NewDriveLetter 'G'"},
+         {"G: becomes its drive letter (it was D:)."}},
+        {"remove", 'D', "Data", 'D', true, true, true, {"-AccessPath 'D:\\'"},
+         {"Its drive letter D: is removed."}},
+        {"remove wins over a chosen letter", 'D', "Data", 'G', true, true, true, {"Remove-PartitionAccessPath"},
+         {"Its drive letter D: is removed."}},
+        {"no letter, none chosen", std::nullopt, "Data", std::nullopt, false, false, false, {}, {}},
+        {"no letter, one chosen", std::nullopt, "Data", 'H', false, true, true, {"-NewDriveLetter 'H'"},
+         {"H: becomes its drive letter."}},
+        {"label and letter", 'D', "X", 'E', false, true, true, {"'X'", "-NewDriveLetter 'E'"},
+         {"Its label becomes \"X\".", "E: becomes its drive letter (it was D:)."}},
     };
     for (const Case& k : cases) {
         LabelLetterDialog d = label_letter(k.current, "Data");
@@ -324,7 +366,9 @@ TEST(LabelLetterDialog, TheChangeDecidesEnablingAndWarning) {
         if (!k.enabled) continue;
         const Confirmation c = label_letter_confirmation(d);
         EXPECT_EQ(c.title, "Are you sure you want to apply the selected changes?");
-        EXPECT_EQ(c.body, std::vector<std::string>{"Partition 2 of disk 1 will be updated."});
+        std::vector<std::string> body{"Partition 2 of disk 1 will be updated."};
+        body.insert(body.end(), k.change.begin(), k.change.end());
+        EXPECT_EQ(c.body, body) << k.what;
         EXPECT_EQ(c.warning.has_value(), k.warns) << k.what;
         if (c.warning) {
             EXPECT_EQ(*c.warning, "Programs that use the old drive letter may stop finding their files.");
@@ -357,14 +401,17 @@ TEST(LabelLimits, EveryLabelDialogStopsALabelLongerThanTheFileSystemTakes) {
         std::size_t fs_index;  // FORMAT_FILE_SYSTEMS
         const char* fs;
         std::size_t limit;
+        const char* article;  // as the file system's name is said: "an exFAT", "a FAT32"
     };
-    const std::vector<Case> cases = {{0, "NTFS", 32}, {1, "FAT32", 11}, {2, "exFAT", 15}, {3, "ReFS", 32}};
+    const std::vector<Case> cases = {
+        {0, "NTFS", 32, "An"}, {1, "FAT32", 11, "A"}, {2, "exFAT", 15, "An"}, {3, "ReFS", 32, "A"}};
     struct Label {
         std::string text;
         bool fits;
     };
     for (const Case& k : cases) {
-        const std::string error = std::string("The volume label is not valid. A ") + k.fs +
+        const std::string error = std::string("The volume label is not valid. ") + k.article +
+                                  " " + k.fs +
                                   " volume label can have at most " + std::to_string(k.limit) +
                                   " characters.";
         const std::vector<Label> labels = {

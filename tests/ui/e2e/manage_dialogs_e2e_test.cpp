@@ -213,7 +213,7 @@ TEST_F(ManageDialogsOnDefaultMachine, CreatesFormatsRenamesResizesAndScansAParti
     EXPECT_EQ(state->confirmation->body.at(0), "Volume G: will be checked.");
     ui.click("Start");
     ASSERT_TRUE(wait_for_operation()) << operation_message();
-    EXPECT_TRUE(starts_with(operation_message(), "Volume G: was checked: ")) << operation_message();
+    EXPECT_EQ(operation_message(), "No errors were found.");
     EXPECT_TRUE(listed(3, 1));
 }
 

@@ -64,6 +64,13 @@ std::optional<DialogRecord> staged_dialog(const std::string& scene, const Invent
         size_answer().send(fail("The volume cannot be shrunk because the file system does not support it."));
         return d;
     }
+    if (scene == "dialog-resize-fixed") {
+        // What Windows answers for a FAT volume: its own size, as smallest and largest.
+        ResizePartitionDialog d = staged_resize(*stick, usb);
+        d.file_system = "exFAT";
+        size_answer().send(SupportedSize{usb.size, usb.size});
+        return d;
+    }
     if (scene == "dialog-label") {
         LabelLetterDialog d = open_label_letter(inv, d_data);
         d.access_paths.push_back("C:\\Mounts\\Photos\\");

@@ -4,11 +4,13 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene badge-tiles --screenshot <file>  a tile with every badge, at several widths
 //   ui_scene copy       [--source N] [--target N]   the Copy-a-disk page once the disks are listed
 //   ui_scene copy-end   [--source N] [--target N]   the same scrolled to its end
 //   ui_scene copy-plan  --source N --target N       the same scrolled down to its plan and Start
-//   ui_scene copy-error --source N --target N       the plan with its third row grown into the
-//                                                   fourth, so that the plan shows an error
+//   ui_scene copy-error --source N --target N       the plan with its third row set smaller than
+//                                                   its files, so that the plan shows an error
+//   ui_scene copy-note  --source N --target N       the plan saying that a size set was undone
 //   ui_scene partition_error --page partition --screenshot <file>
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
@@ -28,6 +30,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -42,6 +45,8 @@
 #include "common/text.h"
 #include "dialog_scenes.h"
 #include "model/disk_map.h"
+#include "pages/copy_disk_plan_edits.h"
+#include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
@@ -124,6 +129,40 @@ void draw_disk_widgets(const Inventory& inventory) {
     disk_map(first, COPY_DISK_MAP_HEIGHT, false, MapSelection::none(),
              [](const Partition& p) { return is_copyable(p); });
     map_legend();
+    ImGui::End();
+}
+
+// The first disk's tile with every badge a tile can carry, at the widths a picker gives tiles
+// from the widest window down to the narrowest, so that badges are seen to stay inside.
+void draw_badge_tiles(const Inventory& inventory) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + scaled(214), viewport->WorkPos.y + scaled(66)));
+    ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x - scaled(214),
+                                    viewport->WorkSize.y - scaled(66 + 58)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(22, 18));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin("##badge_tiles", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar(3);
+    Disk disk = inventory.disks.front();
+    disk.is_system = disk.is_offline = disk.is_read_only = true;
+    disk.health = "Warning";
+    const float full = ImGui::GetContentRegionAvail().x;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    disk_tile(disk, true, std::nullopt, full);
+    space(8);
+    const float columns_top = ImGui::GetCursorScreenPos().y;
+    float bottom = columns_top;
+    float x = origin.x;
+    // 380 is about the narrowest tile a two-column picker gives; 300 is narrower than any.
+    for (const float width : {scaled(380), scaled(300)}) {
+        ImGui::SetCursorScreenPos(ImVec2(x, columns_top));
+        disk_tile(disk, true, std::nullopt, width);
+        bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+        x += width + scaled(8);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
+    ImGui::Dummy(ImVec2(0, 0));
     ImGui::End();
 }
 
@@ -216,10 +255,22 @@ int main(int argc, char** argv) {
                 state.confirmation->script_shown = true;
                 staged = true;
             }
-        } else if (scene == "copy-plan" || scene == "copy-error") {
+        } else if (scene == "copy-plan" || scene == "copy-error" || scene == "copy-note") {
             std::vector<PlanEntry>& plan = state.copy_disk.plan;
             if (!staged && state.copy_disk.plan_key && plan.size() >= 4) {
-                if (scene == "copy-error") plan[2].size_mb += 5000;
+                const Disk* source = find_disk(*state.inventory, *state.copy_disk.source);
+                if (scene == "copy-error" && source) {
+                    edit_plan_row(state.copy_disk, *source, 2, PlanField::Size,
+                                  plan[2].min_mb - 5000);
+                }
+                if (scene == "copy-note" && source) {
+                    // C: set smaller, then Expand off and on again: Expand sizes C: once more,
+                    // and the page says the size that was set is gone.
+                    edit_plan_row(state.copy_disk, *source, 2, PlanField::Size, plan[2].size_mb / 2);
+                    state.copy_disk.expand = false;
+                    refresh_plan(state.copy_disk, *state.inventory);
+                    state.copy_disk.expand = true;
+                }
                 staged = true;
             }
             scroll_page_to_end();
@@ -265,6 +316,9 @@ int main(int argc, char** argv) {
             staged = true;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
+            staged = true;
+        } else if (scene == "badge-tiles") {
+            draw_badge_tiles(*state.inventory);
             staged = true;
         } else if (bootable.active()) {
             bootable.stage(state);

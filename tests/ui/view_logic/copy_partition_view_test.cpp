@@ -233,17 +233,27 @@ TEST(CopyPartitionChoices, HintFollowsTheChoicesAndVanishedPartitionsCountAsNotC
     CopyPartitionState state = chosen(1, 1, 2, 1);
     EXPECT_EQ(chosen_source(state, inventory), &inventory.disks[1].partitions[0]);
     EXPECT_EQ(chosen_dest(state, inventory), &inventory.disks[2].partitions[0]);
-    EXPECT_EQ(copy_partition_hint(chosen_source(state, inventory), chosen_dest(state, inventory)),
-              "Check the options, then hit Start partition copy");
+    const auto hint = [&] {
+        return copy_partition_hint(chosen_source(state, inventory), chosen_dest(state, inventory),
+                                   state.format_first);
+    };
+    ASSERT_TRUE(partition_copy_errors(*chosen_source(state, inventory),
+                                      *chosen_dest(state, inventory), state.format_first)
+                    .empty());
+    EXPECT_EQ(hint(), "Check the options, then hit Start partition copy");
+
+    // While a check refuses the copy the hint does not send the user to Start.
+    state.dest_disk = 1;
+    state.dest_partition = 1;  // the source itself
+    EXPECT_EQ(hint(), "Fix what is shown in red below, or click other partitions");
 
     state.dest_partition = 9;  // renumbered or removed since it was chosen
     EXPECT_EQ(chosen_dest(state, inventory), nullptr);
-    EXPECT_EQ(copy_partition_hint(chosen_source(state, inventory), chosen_dest(state, inventory)),
-              "Now click the partition that should receive the copy");
+    EXPECT_EQ(hint(), "Now click the partition that should receive the copy");
 
     state.source_disk = 8;
     EXPECT_EQ(chosen_source(state, inventory), nullptr);
-    EXPECT_EQ(copy_partition_hint(nullptr, nullptr), "Click the partition you want to copy");
+    EXPECT_EQ(copy_partition_hint(nullptr, nullptr, false), "Click the partition you want to copy");
 }
 
 TEST(CopyPartitionLines, UnderTheMaps) {

@@ -225,6 +225,40 @@ TEST(DiskBadges, RulesAndOrder) {
     EXPECT_EQ(badge_texts(d, false), (std::vector<std::string>{"Windows disk", "Offline", "Read only"}));
 }
 
+TEST(DiskBadges, WrapUnderTheHeaderOrNarrowToTheRoom) {
+    // Widths as the tile measures them: a 200-wide header, "Selected" 60, "Windows disk" 90.
+    struct Case {
+        const char* what;
+        float header, room;
+        std::vector<float> widths;
+        std::vector<BadgePlace> places;
+    };
+    const Case cases[] = {
+        {"both fit beside the header", 200, 400, {60, 90}, {{0, 208, 60}, {0, 276, 90}}},
+        {"the second ends exactly at the edge", 200, 366, {60, 90}, {{0, 208, 60}, {0, 276, 90}}},
+        {"the second would pass the edge by one pixel", 200, 365, {60, 90},
+         {{0, 208, 60}, {1, 0, 90}}},
+        {"neither fits beside the header", 200, 260, {60, 90}, {{1, 0, 60}, {1, 68, 90}}},
+        {"each on a line of its own", 200, 100, {60, 90}, {{1, 0, 60}, {2, 0, 90}}},
+        {"wider than the whole room: narrowed to it", 200, 80, {60, 90}, {{1, 0, 60}, {2, 0, 80}}},
+        {"a header filling the room", 400, 400, {60}, {{1, 0, 60}}},
+        {"no header", 0, 100, {60, 90}, {{0, 0, 60}, {1, 0, 90}}},
+        {"no room at all", 200, 0, {60}, {{1, 0, 0}}},
+        {"no badges", 200, 400, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<BadgePlace> got = place_badges(c.header, c.widths, c.room, 8);
+        ASSERT_EQ(got.size(), c.places.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].line, c.places[i].line) << "badge " << i;
+            EXPECT_FLOAT_EQ(got[i].x, c.places[i].x) << "badge " << i;
+            EXPECT_FLOAT_EQ(got[i].width, c.places[i].width) << "badge " << i;
+            EXPECT_LE(got[i].x + got[i].width, std::max(c.room, 0.0f)) << "badge " << i;
+        }
+    }
+}
+
 TEST(DiskLines, HeaderAndDetails) {
     Disk d = disk(1000204886016ULL, "GPT");
     d.number = 1;

@@ -7,6 +7,7 @@
 
 #include "app/screenshot_mode.h"
 #include "app/window_options.h"
+#include "app/command_line.h"
 #include "app/window_view.h"
 #include "pages/activity_page.h"
 #include "pages/page.h"
@@ -100,6 +101,29 @@ TEST(StatusView, FiveStates) {
     EXPECT_TRUE(finished.view_log_file);
 }
 
+TEST(StatusView, FinishedButtonsWaitBeforeTakingClicks) {
+    const auto now = Clock::now();
+    struct Case {
+        std::optional<std::chrono::milliseconds> since_finished;
+        bool take_clicks;
+    };
+    const Case cases[] = {
+        {0ms, false},     // the frame the result arrived: Cancel was right here
+        {500ms, false},   // the second click of a double-click on Cancel
+        {749ms, false},
+        {750ms, true},
+        {5000ms, true},
+        {std::nullopt, true},  // a result without a finish time is never held back
+    };
+    for (const Case& c : cases) {
+        OperationState done = operation("Erasing disk 2");
+        done.result = OperationResult{true, "Disk 2 was erased."};
+        if (c.since_finished) done.finished_at = now - *c.since_finished;
+        EXPECT_EQ(status_view(false, std::nullopt, &done, now).buttons_take_clicks, c.take_clicks)
+            << (c.since_finished ? c.since_finished->count() : -1);
+    }
+}
+
 TEST(TopBarView, ReloadAndAdministratorArea) {
     TopBarView idle = top_bar_view(false, false, std::nullopt);
     EXPECT_EQ(idle.reload_label, "  Refresh");
@@ -148,7 +172,50 @@ TEST(PageFromName, ExactNamesOnly) {
         {"About", Page::CopyDisk},        {" about", Page::CopyDisk},
         {"", Page::CopyDisk},             {"disk", Page::CopyDisk},
     };
-    for (const Case& c : cases) EXPECT_EQ(page_from_name(c.name), c.page) << c.name.value_or("-");
+    for (const Case& c : cases) {
+        EXPECT_EQ(page_from_name(c.name), c.page) << c.name.value_or("-");
+        if (c.name) {
+            EXPECT_EQ(is_start_page_name(*c.name), c.page != Page::CopyDisk) << *c.name;
+        }
+    }
+}
+
+TEST(CommandLineAnswer, HelpOrARefusedPageBeforeAnyWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> exit_code;  // none: the window opens
+        bool is_error;
+        std::string text_part;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false, ""},
+        {{"--page", "manage"}, std::nullopt, false, ""},
+        {{"--page", "About"}, 2, true,
+         "There is no page called \"About\". Pages: partition, bootable, manage, activity or "
+         "about.\nRun Quillmoor --help to see every option.\n"},
+        {{"--page", ""}, 2, true, "There is no page called \"\"."},
+        {{"--help"}, 0, false, "Usage: Quillmoor [options]"},
+        // Asked for help, the user gets it even with a page name that would be refused.
+        {{"--page", "disk", "--help"}, 0, false, "--page <name>"},
+        // A --page without a value counts as absent, as ever.
+        {{"--page"}, std::nullopt, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args.back());
+        const std::optional<CommandLineAnswer> answer =
+            answer_without_window(parse_start_options(c.args));
+        ASSERT_EQ(answer.has_value(), c.exit_code.has_value());
+        if (!answer) continue;
+        EXPECT_EQ(answer->exit_code, *c.exit_code);
+        EXPECT_EQ(answer->is_error, c.is_error);
+        EXPECT_NE(answer->text.find(c.text_part), std::string::npos) << answer->text;
+    }
+    // The help names every option and every page.
+    const std::string help = usage_text();
+    for (const char* part : {"--page", "--source", "--target", "--size", "--screenshot", "--help",
+                             "partition", "bootable", "manage", "activity", "about"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
 }
 
 TEST(TypedWord, TrimmedAndCaseInsensitive) {

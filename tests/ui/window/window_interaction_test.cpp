@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/window_frame.h"
+#include "app/window_view.h"
 #include "support/fake_host.h"
 #include "support/headless_window.h"
 #include "ui/item_probe.h"
@@ -227,6 +228,8 @@ TEST_F(HeadlessWindow, StatusBarCancelThenDismiss) {
     host.send(ProgressChanged{0.25f});
     frame();
 
+    const std::optional<ImVec2> cancel_at = ui.find("Cancel");
+    ASSERT_TRUE(cancel_at);
     click("Cancel");
     EXPECT_EQ(host.cancels, 1);
     EXPECT_EQ(messages(state->log).back(), "The operation was cancelled.");
@@ -238,6 +241,13 @@ TEST_F(HeadlessWindow, StatusBarCancelThenDismiss) {
     frame();
     EXPECT_TRUE(probed_centre("Dismiss"));
     EXPECT_FALSE(probed_centre("View the log file"));  // no log file was reported
+    // Dismiss came where Cancel was: the second click of a double-click on Cancel lands on it
+    // and is not taken, so the result stays to be read.
+    ui.click_at(*cancel_at);
+    EXPECT_TRUE(state->operation);
+    EXPECT_EQ(state->page, Page::CopyDisk);
+
+    state->operation->finished_at = *state->operation->finished_at - FINISHED_CLICK_GUARD;
     click("Show details");
     EXPECT_EQ(state->page, Page::Activity);
     click("Dismiss");
@@ -251,6 +261,7 @@ TEST_F(HeadlessWindow, ViewTheLogFileOpensTheReportedFile) {
     host.send(Finished{true, "The disk was copied."});
     frame();
     frame();
+    state->operation->finished_at = *state->operation->finished_at - FINISHED_CLICK_GUARD;
     click("View the log file");
     EXPECT_EQ(host.opened, std::vector<std::string>{"C:\\Temp\\Quillmoor\\copy-1.log"});
 }

@@ -115,6 +115,21 @@ TEST(ApplyRunnerEvent, UpdatesTheOperationAndTheLog) {
     EXPECT_EQ(log.entries().back().kind, EntryKind::Error);
 }
 
+TEST(ResultLine, ATitleEndingInADrivesColonTakesNoSecondColon) {
+    struct Case {
+        const char* title;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Erasing disk 3", "Disk 3 was erased.", "Erasing disk 3: Disk 3 was erased."},
+        {"Checking volume K:", "No errors were found.", "Checking volume K: No errors were found."},
+        {"Optimizing K:", "Volume K: was optimized.", "Optimizing K: Volume K: was optimized."},
+        {"", "Finished.", ": Finished."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(result_line(c.title, c.message), c.line) << c.title;
+}
+
 TEST(Channel, KeepsOrderAcrossThreadsAndDropsAfterTheReceiverGoes) {
     auto [sender, receiver] = make_channel<int>();
     constexpr int COUNT = 20000;

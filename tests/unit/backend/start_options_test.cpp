@@ -18,7 +18,26 @@ TEST(StartOptions, PageAndScreenshot) {
     EXPECT_EQ(parse_start_options({"--screenshot", "--page"}).screenshot, "--page");
     EXPECT_FALSE(parse_start_options({"--Page", "about", "-page", "x"}).page.has_value());
     const StartOptions none = parse_start_options({});
-    EXPECT_FALSE(none.page || none.size || none.screenshot || none.source || none.target);
+    EXPECT_FALSE(none.page || none.size || none.screenshot || none.source || none.target ||
+                 none.help);
+}
+
+TEST(StartOptions, Help) {
+    const struct {
+        Args args;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"/?"}, true},
+        {{"--page", "about", "--help"}, true},
+        {{"--HELP"}, false},
+        {{"help"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_start_options(c.args).help, c.help) << (c.args.empty() ? "" : c.args.back());
+    }
 }
 
 TEST(StartOptions, Size) {

@@ -312,6 +312,57 @@ TEST(PlanLayout, APlanThatCannotFitIsKeptAtItsMinimumsAndReported) {
                                   "The partitions need 52680 MB but the target disk only has 39998 MB."});
 }
 
+TEST(PlanLayout, PinnedRowsKeepWhatTheUserSetAndTheOthersMakeRoom) {
+    // EFI and reserved added, C: (main), a data partition E: and recovery, on a 100000 MB disk.
+    Partition e_data = part(4, BASIC_GUID, 20000, "NTFS", 1000);
+    e_data.letter = 'E';
+    e_data.label = "Games";
+    const Disk src = disk_of({windows(3, 60000, 20000), e_data,
+                              part(5, RECOVERY_GUID, 700, "NTFS", 500)});
+    const PlanInputs in = inputs({3, 4, 5}, 100000);
+    const auto size_pin = [](std::uint32_t n, const char* role, std::uint64_t mb) {
+        return PlanPin{n, role, "", std::nullopt, mb};
+    };
+    const auto offset_pin = [](std::uint32_t n, const char* role, std::uint64_t mb) {
+        return PlanPin{n, role, "", mb, std::nullopt};
+    };
+    struct Case {
+        const char* what;
+        PlanPins pins;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"no pins: the planner's own plan", {},
+         {{"New EFI system partition", "efi", 1, 100}, {"New Microsoft reserved", "msr", 101, 16},
+          {"C: Windows", "data", 117, 79182}, {"E: Games", "data", 79299, 20000},
+          {"Recovery", "recovery", 99299, 700}}},
+        {"an added row is known by its role", {size_pin(0, "efi", 600)},
+         {{"New EFI system partition", "efi", 1, 600}, {"New Microsoft reserved", "msr", 601, 16},
+          {"C: Windows", "data", 617, 78682}, {"E: Games", "data", 79299, 20000},
+          {"Recovery", "recovery", 99299, 700}}},
+        {"a pin for a partition not planned changes nothing", {size_pin(9, "data", 5)},
+         {{"New EFI system partition", "efi", 1, 100}, {"New Microsoft reserved", "msr", 101, 16},
+          {"C: Windows", "data", 117, 79182}, {"E: Games", "data", 79299, 20000},
+          {"Recovery", "recovery", 99299, 700}}},
+        {"C: sized: E: gives up space when the rows are too large", {size_pin(3, "data", 90000)},
+         {{"New EFI system partition", "efi", 1, 100}, {"New Microsoft reserved", "msr", 101, 16},
+          {"C: Windows", "data", 117, 90000}, {"E: Games", "data", 90117, 9182},
+          {"Recovery", "recovery", 99299, 700}}},
+        {"E: held later: C: in front neither grows into the gap nor shrinks for the end",
+         {offset_pin(4, "data", 80000)},
+         {{"New EFI system partition", "efi", 1, 100}, {"New Microsoft reserved", "msr", 101, 16},
+          {"C: Windows", "data", 117, 60000}, {"E: Games", "data", 80000, 19299},
+          {"Recovery", "recovery", 99299, 700}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_rows(plan_layout(src, in, c.pins), c.rows);
+    }
+    EXPECT_EQ(expanding_row(src, in), std::optional<std::size_t>(2));
+    EXPECT_EQ(expanding_row(disk_of({part(5, RECOVERY_GUID, 700)}), inputs({5}, 1000)),
+              std::nullopt);
+}
+
 PlanEntry entry(std::string name, std::uint64_t offset, std::uint64_t size, std::uint64_t min = 1) {
     PlanEntry e;
     e.name = std::move(name);

@@ -25,13 +25,11 @@ TEST(EraseDisk, WithoutZeroFillOrInitialising) {
 
 TEST(EraseDisk, ZeroFillAndInitialiseAsMbr) {
     const std::string body = erase_disk_script({2, true, true, DiskStyle::Mbr});
-    // A RAW disk is initialised first so that it can be cleared; the cmdlet zeroes only where it
-    // has the switch, the MSFT_Disk Clear method everywhere else.
+    // A RAW disk is initialised first so that it can be cleared; the library's zeroing picks the
+    // cmdlet or the MSFT_Disk Clear method and reports progress meanwhile.
     EXPECT_NE(body.find("if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 2 -PartitionStyle GPT }\n"
                         "Step 'Erasing the disk...'\n"
-                        "if ((Get-Command Clear-Disk).Parameters.ContainsKey('ZeroOutEntireDisk')) { "
-                        "Clear-Disk -Number 2 -RemoveData -RemoveOEM -ZeroOutEntireDisk -Confirm:$false "
-                        "} else { Clear-DiskWithZeros 2 }\n"),
+                        "Clear-DiskWithZeros 2\n"),
               std::string::npos) << body;
     EXPECT_NE(body.find("Ok 'Successfully erased the target disk'\n"
                         "Step 'Initializing the disk...'\n"

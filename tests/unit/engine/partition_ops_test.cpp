@@ -283,7 +283,14 @@ TEST(RepairVolume, ModeSwitchesAndTheResultInTheMessage) {
         EXPECT_EQ(repair_volume_script(letter('d'), mode),
                   std::string("Step 'Checking volume D: ...'\n") +
                       "$r = Repair-Volume -DriveLetter D " + switches[mode] + "\n" +
-                      "Log \"Result: $r\"\n" + "$script:Done = \"Volume D: was checked: $r\"\n");
+                      "Log \"Result: $r\"\n" +
+                      "$script:Done = switch (\"$r\") {\n"
+                      "  'NoErrorsFound' { 'No errors were found.' }\n"
+                      "  'ErrorsFixed' { 'Errors were found and fixed.' }\n"
+                      "  'ErrorsFound' { 'Errors were found: repair the volume with \"Fix errors on "
+                      "the disk\" to fix them.' }\n"
+                      "  default { \"Windows reported $r.\" }\n"
+                      "}\n");
     }
     EXPECT_EQ(repair_volume_title(letter('D')), "Checking volume D:");
 }
