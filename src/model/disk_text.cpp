@@ -57,12 +57,12 @@ std::string size_text(std::uint64_t bytes) {
     return fixed(value / static_cast<double>(TIB), 2, "TB");
 }
 
-std::string style_label(const Disk& disk) {
-    if (disk.style.empty() || ascii_iequals(disk.style, "RAW") || disk.style == "Unknown") {
-        return NOT_INITIALIZED;
-    }
-    return disk.style;
+bool is_initialized(const Disk& disk) {
+    return !(disk.style.empty() || ascii_iequals(disk.style, "RAW") || disk.style == "Unknown" ||
+             disk.style == NOT_INITIALIZED);
 }
+
+std::string style_label(const Disk& disk) { return is_initialized(disk) ? disk.style : NOT_INITIALIZED; }
 
 namespace {
 

@@ -29,6 +29,9 @@ std::string partition_device_name(const Disk& disk, const Partition& partition);
 
 // The partition style, or "Not initialized" for a disk without a partition table.
 std::string style_label(const Disk& disk);
+// Whether Windows reports a partition table on the disk (GPT or MBR, or another known style):
+// partitions can be created only on such a disk; a RAW one must be initialized first.
+bool is_initialized(const Disk& disk);
 
 inline constexpr const char* NOT_INITIALIZED = "Not initialized";
 

@@ -145,14 +145,21 @@ ActionView partition_action_view(PartitionAction action, const ManageFacts& fact
         case PartitionAction::Information:
             return view("Partition information", p != nullptr, std::string(SELECT_PARTITION));
         case PartitionAction::Create:
+            // Windows creates partitions only on a disk with a partition table; on a RAW disk the
+            // job could only fail ("The disk has not been initialized.").
+            if (facts.disk && !is_initialized(*facts.disk)) {
+                return view("Create partition", false, reason_or(facts, NOT_INITIALIZED_DISK));
+            }
             return view("Create partition", allowed && facts.extent_selected(),
                         reason_or(facts, SELECT_UNALLOCATED));
         case PartitionAction::Delete:
             return view("Delete partition", allowed && p && !critical_partition(*p),
-                        reason_or(facts, SELECT_PARTITION));
+                        reason_or(facts, p && critical_partition(*p) ? CRITICAL_PARTITION
+                                                                     : SELECT_PARTITION));
         case PartitionAction::Format:
             return view("Format partition", allowed && p && !critical_partition(*p),
-                        reason_or(facts, SELECT_PARTITION));
+                        reason_or(facts, p && critical_partition(*p) ? CRITICAL_PARTITION
+                                                                     : SELECT_PARTITION));
         case PartitionAction::Resize:
             return view("Resize partition", allowed && p && is_data(*p),
                         reason_or(facts, DATA_ONLY_RESIZE));

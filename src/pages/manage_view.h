@@ -34,6 +34,10 @@ inline constexpr const char* SELECT_UNALLOCATED =
 inline constexpr const char* DATA_ONLY_RESIZE =
     "Partition resizing is only supported on data partitions.";
 inline constexpr const char* NEEDS_LETTER = "Needs a partition with a drive letter.";
+inline constexpr const char* CRITICAL_PARTITION =
+    "Windows needs this partition to start, so it can't be deleted or formatted.";
+inline constexpr const char* NOT_INITIALIZED_DISK =
+    "This disk is not initialized yet: use \"Erase / initialize\" to give it a partition table first.";
 
 enum class DiskAction { Information, Erase, Convert, Eject };
 inline constexpr DiskAction DISK_ACTIONS[] = {DiskAction::Information, DiskAction::Erase,

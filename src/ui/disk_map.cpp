@@ -9,6 +9,7 @@
 #include "ui/item_probe.h"
 #include "ui/text_fit.h"
 #include "ui/theme.h"
+#include "model/disk_text.h"
 #include "ui/widgets.h"
 
 namespace qm {
@@ -97,7 +98,7 @@ std::optional<MapSegment> disk_map(const Disk& disk, float height, bool large,
             dl->PushClipRect(block.Min, block.Max, true);
             dl->AddText(name_font, name_font->FontSize,
                         ImVec2(block.Min.x + scaled(3), block.Min.y + scaled(6)), color(ink),
-                        fitted(name_font, block_name(segment), room).c_str());
+                        fitted(name_font, block_name(segment, is_initialized(disk)), room).c_str());
             dl->AddText(detail_font, detail_font->FontSize,
                         ImVec2(block.Min.x + scaled(3), block.Min.y + scaled(23)),
                         scaled_color(ink, 0.85f, 217),
@@ -119,7 +120,7 @@ std::optional<MapSegment> disk_map(const Disk& disk, float height, bool large,
                 dl->AddRect(block.Min, block.Max, color(208, 208, 208, 160), rounding, 0,
                             scaled(1.5f));
                 ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-                ImGui::SetTooltip("%s", block_tooltip(segment).c_str());
+                ImGui::SetTooltip("%s", block_tooltip(segment, is_initialized(disk)).c_str());
             }
         }
         if (!selection.is_none() && selection_of(segment) == selection) {

@@ -102,10 +102,7 @@ std::optional<std::string> map_placeholder_text(const Disk& disk,
                                                 const std::vector<MapSegment>& segments) {
     if (disk.size == 0) return std::string("No media");
     if (!segments.empty()) return std::nullopt;
-    if (disk.style.empty() || ascii_iequals(disk.style, "RAW") || disk.style == "Unknown" ||
-        disk.style == NOT_INITIALIZED) {
-        return std::string("Not initialized - empty disk");
-    }
+    if (!is_initialized(disk)) return std::string("Not initialized - empty disk");
     return std::string("Unallocated");
 }
 
@@ -129,8 +126,10 @@ Rgb dimmed(Rgb rgb) {
     return {dim(rgb.r), dim(rgb.g), dim(rgb.b)};
 }
 
-std::string block_name(const MapSegment& segment) {
-    return segment.is_unallocated() ? std::string("Unallocated") : display_name(*segment.partition);
+std::string block_name(const MapSegment& segment, bool initialized) {
+    if (!segment.is_unallocated()) return display_name(*segment.partition);
+    // The space of a disk without a partition table is not free for a partition yet.
+    return initialized ? std::string("Unallocated") : std::string(NOT_INITIALIZED);
 }
 
 std::string block_detail(const MapSegment& segment) {
@@ -138,8 +137,8 @@ std::string block_detail(const MapSegment& segment) {
     return size_text(segment.partition->size) + "  " + segment.partition->file_system;
 }
 
-std::string block_tooltip(const MapSegment& segment) {
-    return block_name(segment) + "\n" + block_detail(segment);
+std::string block_tooltip(const MapSegment& segment, bool initialized) {
+    return block_name(segment, initialized) + "\n" + block_detail(segment);
 }
 
 std::optional<float> used_fraction(const Partition& partition) {

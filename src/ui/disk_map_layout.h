@@ -36,10 +36,11 @@ inline constexpr Rgb UNALLOCATED_OUTLINE{48, 56, 76};
 Rgb dimmed(Rgb rgb);
 
 // The two texts of a block: its name and "{size}  {file system}" (a free block: its size only).
-std::string block_name(const MapSegment& segment);
+// The free block of a disk that is not initialized is named "Not initialized".
+std::string block_name(const MapSegment& segment, bool initialized = true);
 std::string block_detail(const MapSegment& segment);
 // The hover tooltip of a large map's block: name, line feed, detail.
-std::string block_tooltip(const MapSegment& segment);
+std::string block_tooltip(const MapSegment& segment, bool initialized = true);
 // Share of a partition's volume in use, 0..1; nothing without a volume of known size.
 std::optional<float> used_fraction(const Partition& partition);
 

@@ -188,6 +188,7 @@ TEST(MapBlocks, ColoursTextsAndUsedShare) {
     EXPECT_EQ(block_detail(no_volume), "512 MB  ");
     const MapSegment free_space{nullptr, MB, 3 * GB};
     EXPECT_EQ(block_name(free_space), "Unallocated");
+    EXPECT_EQ(block_name(free_space, false), "Not initialized");  // a RAW disk's space
     EXPECT_EQ(block_detail(free_space), "3.0 GB");
 
     EXPECT_FLOAT_EQ(*used_fraction(p), 0.75f);

@@ -130,6 +130,8 @@ TEST(ManagePartitionActions, EnablingAndTooltips) {
     const Expect free = off(SELECT_UNALLOCATED);
     const Expect data_only = off(DATA_ONLY_RESIZE);
     const Expect letter = off(NEEDS_LETTER);
+    const Expect critical = off(CRITICAL_PARTITION);
+    const Expect not_initialized = off(NOT_INITIALIZED_DISK);
     const PartitionCase cases[] = {
         {"no rights, data partition", {false, false, 1, part(1, 2)},
          {ON, admin, admin, admin, admin, admin, admin, admin, admin, ON}},
@@ -145,10 +147,14 @@ TEST(ManagePartitionActions, EnablingAndTooltips) {
          {select, ON, select, select, data_only, select, select, letter, letter, OFF}},
         {"nothing selected", {true, false, 1, {}},
          {select, free, select, select, data_only, select, select, letter, letter, OFF}},
+        // Windows' own partitions say why they can't be deleted or formatted.
         {"EFI partition", {true, false, 0, part(0, 1)},
-         {ON, free, select, select, data_only, ON, ON, letter, letter, OFF}},
+         {ON, free, critical, critical, data_only, ON, ON, letter, letter, OFF}},
         {"system partition with Windows", {true, false, 0, part(0, 3)},
-         {ON, free, select, select, ON, ON, ON, ON, ON, ON}},
+         {ON, free, critical, critical, ON, ON, ON, ON, ON, ON}},
+        // A RAW disk has no partition table to create a partition in: initialize it first.
+        {"the space of a RAW disk", {true, false, 3, MapSelection::of_extent(MB, 2000 * GB - 2 * MB)},
+         {select, not_initialized, select, select, data_only, select, select, letter, letter, OFF}},
         {"Microsoft reserved partition", {true, false, 2, part(2, 1)},
          {ON, free, ON, ON, data_only, select, ON, letter, letter, OFF}},
         {"a partition of another disk", {true, false, 1, part(0, 3)},
