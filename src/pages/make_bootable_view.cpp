@@ -249,15 +249,20 @@ Confirmation make_bootable_confirmation(const Disk& disk, const MakeBootableStat
                      " (disk " + number + ") will get new boot files on " +
                      (facts.gpt ? "the EFI system partition" : "the active partition") + ".");
     if (new_efi) c.body.push_back("A new EFI system partition will be created first.");
+    // Both warnings show when both apply: shrinking a partition of the running disk is the one
+    // the user most needs to read.
+    std::vector<std::string> warnings;
     if (disk.is_boot || disk.is_system) {
-        c.warning = "This is the disk Windows runs from: its boot menu will be rewritten.";
-    } else if (new_efi && disk.largest_free < efi_room_needed(disk)) {
+        warnings.push_back("This is the disk Windows runs from: its boot menu will be rewritten.");
+    }
+    if (new_efi && disk.largest_free < efi_room_needed(disk)) {
         // The engine shrinks by the EFI partition's size plus 4 MB: 104 MB, or 264 MB on disks
         // with 4096-byte sectors, whose EFI partition is 260 MB.
         const std::uint64_t shrink_mb = efi_room_needed(disk) / MIB + 2;
-        c.warning = "There's no free space, so the Windows partition will be shrunk by about " +
-                    std::to_string(shrink_mb) + " MB.";
+        warnings.push_back("There's no free space, so the Windows partition will be shrunk by about " +
+                           std::to_string(shrink_mb) + " MB.");
     }
+    for (const std::string& w : warnings) c.warning = c.warning ? *c.warning + "\n" + w : w;
     c.confirm_label = MB_START_LABEL;
     c.operation_title = make_bootable_title(disk.number);
     c.script = make_bootable_body(make_bootable_request(disk, state));

@@ -375,17 +375,23 @@ TEST(MakeBootableConfirmation, FourKiloByteSectorDisksNeedRoomForA260MbPartition
     EXPECT_TRUE(make_bootable_confirmation(disk, s).warning);
 }
 
-TEST(MakeBootableConfirmation, RunningSystemDiskWarnsInsteadOfTheShrink) {
+TEST(MakeBootableConfirmation, RunningSystemDiskWarnsOfTheBootMenuAndOfTheShrink) {
+    const std::string running = "This is the disk Windows runs from: its boot menu will be rewritten.";
+    const std::string shrink =
+        "There's no free space, so the Windows partition will be shrunk by about 104 MB.";
     Disk disk = running_gpt_disk(0);
     disk.partitions.erase(disk.partitions.begin());  // no EFI partition, no free space
     MakeBootableState s = chosen(disk, 3);
     const Confirmation c = make_bootable_confirmation(disk, s);
-    EXPECT_EQ(c.warning, "This is the disk Windows runs from: its boot menu will be rewritten.");
+    // The shrink of the running Windows must not hide behind the boot menu warning.
+    EXPECT_EQ(c.warning, running + "\n" + shrink);
     EXPECT_EQ(c.body.size(), 2u);
+    s.create_efi = false;  // nothing is created, so nothing shrinks
+    EXPECT_EQ(make_bootable_confirmation(disk, s).warning, running);
     Disk system_only = copied_gpt_disk(2, 0);
     system_only.is_system = true;
     EXPECT_EQ(make_bootable_confirmation(system_only, chosen(system_only, 2)).warning,
-              "This is the disk Windows runs from: its boot menu will be rewritten.");
+              running + "\n" + shrink);
 }
 
 }  // namespace
