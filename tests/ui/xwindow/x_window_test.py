@@ -193,8 +193,9 @@ def main():
     os.makedirs(WORK)
     machine = os.path.join(WORK, "pc")
     run(os.path.join(SIM, "new-machine"), "default", machine)
-    # Each file of the copy waits, so the job runs long enough to be watched and cancelled.
-    run(os.path.join(SIM, "fault"), machine, "slow-copy", "4000")
+    # Each file of the copy waits a minute (robocopy copies the stick's files side by side), so
+    # the job is still running however slow this machine is when it is watched and cancelled.
+    run(os.path.join(SIM, "fault"), machine, "slow-copy", "60000")
 
     server, display = start_x_server()
     env = dict(os.environ, DISPLAY=display)
@@ -271,7 +272,7 @@ def main():
         check(first != before.region(*status_bar), "the status bar shows the running copy at once")
         time.sleep(2.2)
         second = screen.grab().region(*status_bar)
-        print("     elapsed " + json.dumps(window.report()["step"]), flush=True)
+        check(window.report()["operation"] == "running", "the copy is still running")
         check(second != first, "the status bar's progress and elapsed time move without input")
 
         # Cancel in the status bar.
