@@ -35,8 +35,11 @@ failures = []
 REPORT = None  # the window's frame report, for failure messages
 
 
+STARTED = time.monotonic()
+
+
 def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    print(f"{time.monotonic() - STARTED:6.1f} s  " + ("ok   " if ok else "FAIL ") + what, flush=True)
     if not ok:
         failures.append(what)
         if REPORT is not None:
@@ -161,13 +164,13 @@ class Window:
 
     def scroll_into_view(self, label):
         """Turns the wheel over the page until the widget is inside the page area."""
-        for _ in range(60):
+        self.xdo("mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2))
+        for _ in range(30):
             x0, y0, x1, y1 = self.item(label)
             if y0 > 80 and y1 < HEIGHT - 70:
                 return
-            self.xdo("mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2))
-            self.xdo("click", "5" if y1 >= HEIGHT - 70 else "4")
-            time.sleep(0.1)
+            self.xdo("click", "--repeat", "5", "--delay", "20", "5" if y1 >= HEIGHT - 70 else "4")
+            time.sleep(0.3)
         raise SystemExit(f"{label!r} could not be scrolled into view")
 
     def move_to(self, label):
@@ -212,6 +215,7 @@ def main():
     REPORT = window
     try:
         window.wait(lambda r: r["listed"] and "Start disk copy" in r["items"], 120, "the listing")
+        print(f"{time.monotonic() - STARTED:6.1f} s  the disks are listed", flush=True)
         # Park the pointer over the page header, away from every control, then let it settle.
         window.xdo("mousemove", "--sync", "700", "120")
         frames = window.settle()
@@ -235,8 +239,10 @@ def main():
 
         # A tap on Start: press and release in one batch, the pointer then left still.
         window.scroll_into_view("Start disk copy")
+        print(f"{time.monotonic() - STARTED:6.1f} s  scrolled", flush=True)
         window.xdo("mousemove", "--sync", "700", "120")
         window.settle()
+        print(f"{time.monotonic() - STARTED:6.1f} s  settled", flush=True)
         before = screen.grab()
         status_bar = (20, HEIGHT - 50, WIDTH - 20, HEIGHT - 8)
         nav_probe = (150, 560)  # the navigation pane's plain fill under About, far from the modal
