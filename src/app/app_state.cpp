@@ -99,18 +99,11 @@ void apply_listing(AppState& state, Result<Inventory> result) {
 }  // namespace
 
 std::optional<double> begin_frame(AppState& state) {
-    std::optional<double> repaint;
-    const auto ask = [&repaint](double seconds) {
-        if (!repaint || seconds < *repaint) repaint = seconds;
-    };
-
     // 1. The listing job.
     if (state.listing) {
         if (std::optional<Result<Inventory>> result = state.listing->try_receive()) {
             state.listing.reset();
             apply_listing(state, std::move(*result));
-        } else {
-            ask(LISTING_REPAINT);
         }
     }
     // 2. The operation's events, in arrival order.
@@ -125,13 +118,11 @@ std::optional<double> begin_frame(AppState& state) {
     if (state.reload_requested && !state.listing) {
         state.reload_requested = false;
         start_listing(state);
-        ask(LISTING_REPAINT);
     }
-    // 4. A running operation asks to be looked at again.
-    if (operation_running(state)) ask(OPERATION_REPAINT);
-    // The open dialog waits for an answer from the background (the resize size query).
-    if (state.dialog && poll_dialog(*state.dialog)) ask(LISTING_REPAINT);
-    return repaint;
+    // The open dialog takes in what the background sent it (the resize size query's answer).
+    if (state.dialog) poll_dialog(*state.dialog);
+    // 4. Whatever still runs asks to be looked at again.
+    return repaint_interval(state);
 }
 
 std::optional<double> repaint_interval(const AppState& state) {

@@ -101,8 +101,8 @@ Confirmation labels_confirmation(const Inventory& inventory) {
     return c;
 }
 
-// Draws the disk widgets in a window laid over the page area.
-void draw_disk_widgets(const Inventory& inventory) {
+// Begins a window laid over the page area, with the page's margins (end it with ImGui::End).
+void begin_page_overlay(const char* id) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + scaled(214), viewport->WorkPos.y + scaled(66)));
     ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x - scaled(214),
@@ -110,8 +110,13 @@ void draw_disk_widgets(const Inventory& inventory) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(22, 18));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("##disk_widgets", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar(3);
+}
+
+// Draws the disk widgets in a window laid over the page area.
+void draw_disk_widgets(const Inventory& inventory) {
+    begin_page_overlay("##disk_widgets");
     page_header("Disk widgets", "Picker, maps and legend as every page shows them.");
     static std::optional<std::uint32_t> selected = 1;
     disk_picker(inventory.disks, selected, [](const Disk& d) -> std::optional<std::string> {
@@ -135,15 +140,7 @@ void draw_disk_widgets(const Inventory& inventory) {
 // The first disk's tile with every badge a tile can carry, at the widths a picker gives tiles
 // from the widest window down to the narrowest, so that badges are seen to stay inside.
 void draw_badge_tiles(const Inventory& inventory) {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + scaled(214), viewport->WorkPos.y + scaled(66)));
-    ImGui::SetNextWindowSize(ImVec2(viewport->WorkSize.x - scaled(214),
-                                    viewport->WorkSize.y - scaled(66 + 58)));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, scaled(22, 18));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("##badge_tiles", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PopStyleVar(3);
+    begin_page_overlay("##badge_tiles");
     Disk disk = inventory.disks.front();
     disk.is_system = disk.is_offline = disk.is_read_only = true;
     disk.health = "Warning";
