@@ -11,12 +11,12 @@ out=$(ps "$m" '
   try { Get-Disk -Number 9 } catch { "1|$($_.Exception.Message)" }
   $r = Get-Partition -DiskNumber 3 -ErrorAction SilentlyContinue; "2|$(@($r).Count)"
   try { Clear-Disk -Number 0 -RemoveData -RemoveOEM -Confirm:$false } catch { "3|$($_.Exception.Message)" }
-  try { Initialize-Disk -Number 1 } catch { "4|$($_.Exception.Message)" }
+  try { Initialize-Disk -Number 1 -Confirm:$false } catch { "4|$($_.Exception.Message)" }
   try { Add-PartitionAccessPath -DiskNumber 2 -PartitionNumber 1 -AccessPath "D:\" } catch { "5|$($_.Exception.Message)" }
   try { Get-Partition -DriveLetter E | Format-Volume -FileSystem FAT32 -Force -Confirm:$false -AllocationUnitSize 3000 } catch { "6|$($_.Exception.Message)" }
   $s = Get-PartitionSupportedSize -DiskNumber 2 -PartitionNumber 1; "7|$($s.SizeMin -eq $s.SizeMax)"
-  try { Resize-Partition -DiskNumber 0 -PartitionNumber 3 -Size 1MB } catch { "8|$($_.Exception.Message)" }
-  Initialize-Disk -Number 3 -PartitionStyle GPT
+  try { Resize-Partition -DiskNumber 0 -PartitionNumber 3 -Size 1MB -Confirm:$false } catch { "8|$($_.Exception.Message)" }
+  Initialize-Disk -Number 3 -PartitionStyle GPT -Confirm:$false
   "9|" + ((Get-Partition -DiskNumber 3 | ForEach-Object { $_.Type }) -join ",")
   $p = New-Partition -DiskNumber 3 -Size 10GB
   "10|$($p.PartitionNumber)|$($p.DriveLetter)|$($p.Offset)"
@@ -25,7 +25,7 @@ out=$(ps "$m" '
   "11|" + (Get-Content "$($p.DriveLetter):\x.txt")
   $p | Set-Partition -NewDriveLetter X
   "12|" + (Test-Path "X:\x.txt") + "|" + (Test-Path "$($p.DriveLetter):\x.txt")
-  Resize-Partition -DiskNumber 3 -PartitionNumber 2 -Size 20GB; "13|" + (Get-Partition -DiskNumber 3 -PartitionNumber 2).Size
+  Resize-Partition -DiskNumber 3 -PartitionNumber 2 -Size 20GB -Confirm:$false; "13|" + (Get-Partition -DiskNumber 3 -PartitionNumber 2).Size
   Remove-Partition -DiskNumber 3 -PartitionNumber 2 -Confirm:$false; "14|" + @(Get-Partition -DiskNumber 3).Count
   try { Set-Disk -Number 1 -PartitionStyle MBR } catch { "15|$($_.Exception.Message)" }
 ' 2>&1)
@@ -52,7 +52,7 @@ expect_eq "no conversion with data partitions" "Cannot convert the style of a di
 # MBR: four table entries; a fifth primary is refused, logical drives go in the extended partition.
 m5=$(new_machine mbr-limits)
 out=$(ps "$m5" '
-  Initialize-Disk -Number 3 -PartitionStyle MBR
+  Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false
   foreach ($i in 1..4) { New-Partition -DiskNumber 3 -Size 1GB | Out-Null }
   try { New-Partition -DiskNumber 3 -Size 1GB -ErrorAction Stop } catch { "1|" + ($_.Exception.Message -split "\r?\n")[0] }
   Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false

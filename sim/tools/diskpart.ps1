@@ -217,7 +217,7 @@ function Invoke-Line([string]$line) {
                 $style = $object.ToUpperInvariant()
                 if (@('GPT', 'MBR') -notcontains $style) { Say 'The arguments specified for this command are not valid.', ''; $script:exitCode = 5; return $false }
                 $d = Get-Disk -Number $disk
-                if ("$($d.PartitionStyle)" -eq 'RAW') { Initialize-Disk -Number $disk -PartitionStyle $style }
+                if ("$($d.PartitionStyle)" -eq 'RAW') { Initialize-Disk -Number $disk -PartitionStyle $style -Confirm:$false }
                 elseif ("$($d.PartitionStyle)" -ne $style) {
                     if (@(Get-Partition -DiskNumber $disk -ErrorAction SilentlyContinue | Where-Object { "$($_.GptType)" -ne $MSR }).Count) {
                         Fail-Vds 'The specified disk is not convertible. CDROMs and DVDs are examples of disks that are not convertible.'

@@ -29,7 +29,7 @@ std::string erase_disk_script(const EraseDiskRequest& r) {
         // Zero filling overwrites the whole disk whatever its style. Clear-Disk works only on an
         // initialised disk, so a RAW one (perhaps quickly erased before) is initialised first.
         s += "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number " + d +
-             " -PartitionStyle GPT }\n";
+             " -PartitionStyle GPT -Confirm:$false }\n";
         s += "Step 'Erasing the disk...'\n";
         // Through the cmdlet where it has -ZeroOutEntireDisk, the MSFT_Disk Clear method
         // elsewhere, with progress read from the disk's write counter (zero_fill.ps1).
@@ -43,7 +43,7 @@ std::string erase_disk_script(const EraseDiskRequest& r) {
     if (r.initialize) {
         s += "Step 'Initializing the disk...'\n";
         s += "Initialize-Disk -Number " + d + " -PartitionStyle " +
-             std::string(disk_style_text(r.style)) + "\n";
+             std::string(disk_style_text(r.style)) + " -Confirm:$false\n";
         s += "Ok 'Successfully initialized the target disk'\n";
     }
     s += "$script:Done = 'Disk " + d + " was erased.'\n";
@@ -66,7 +66,7 @@ std::string convert_disk_script(std::uint32_t disk, DiskStyle to, const DiskIden
     s += "$d = Get-Disk -Number " + d + "\n";
     s += refuse_critical_disk_line();
     s += "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number " + d + " -PartitionStyle " +
-         style + " }\n";
+         style + " -Confirm:$false }\n";
     s += "else {\n";
     // Only a Microsoft reserved partition may be on the disk; on MBR every partition counts.
     s += "  if (@(Get-Partition -DiskNumber " + d +

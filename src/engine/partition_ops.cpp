@@ -69,17 +69,17 @@ std::string create_partition_script(const CreatePartitionRequest& r) {
     if (r.letter) {
         s += "try { Set-Partition " + target(r.disk, "$n") + " -NewDriveLetter '" +
              letter_text(*r.letter) +
-             "' } catch { Warn 'The partition was created, but the drive letter could not be "
+             "' -Confirm:$false } catch { Warn 'The partition was created, but the drive letter could not be "
              "assigned.' }\n";
     }
     if (r.gpt) {
         const std::string_view type = choice_at(GPT_TYPE_CHOICES, r.type_index).applied;
         if (!type.empty()) {
             s += "Set-Partition " + target(r.disk, "$n") + " -GptType " +
-                 quote_for_powershell(type) + "\n";
+                 quote_for_powershell(type) + " -Confirm:$false\n";
         }
     }
-    if (r.hidden) s += "Set-Partition " + target(r.disk, "$n") + " -IsHidden $true\n";
+    if (r.hidden) s += "Set-Partition " + target(r.disk, "$n") + " -IsHidden $true -Confirm:$false\n";
     s += "$script:Done = \"Partition $n was created.\"\n";
     return s;
 }
@@ -123,7 +123,7 @@ std::string format_partition_script(const FormatPartitionRequest& r) {
     if (r.letter) {
         s += "try { Set-Partition " + target(r.disk, p) + " -NewDriveLetter '" +
              letter_text(*r.letter) +
-             "' } catch { Warn 'The partition was formatted, but the drive letter could not be "
+             "' -Confirm:$false } catch { Warn 'The partition was formatted, but the drive letter could not be "
              "assigned.' }\n";
     }
     // The file system name comes from the fixed table, so it can be written bare.
@@ -139,7 +139,7 @@ std::string resize_partition_script(const ResizePartitionRequest& r) {
     const std::string p = num(r.partition);
     std::string s = partition_guard_lines(r.disk, r.partition, r.seen);
     s += "Step 'Resizing the partition " + p + " ...'\n";
-    s += "Resize-Partition " + target(r.disk, p) + " -Size ([uint64]" + num(r.size_mb * MB) + ")\n";
+    s += "Resize-Partition " + target(r.disk, p) + " -Size ([uint64]" + num(r.size_mb * MB) + ") -Confirm:$false\n";
     s += "Ok 'The partition was resized.'\n";
     s += "$script:Done = 'Partition " + p + " is now " + num(r.size_mb) + " MB.'\n";
     return s;
@@ -162,12 +162,12 @@ std::string update_partition_script(const UpdatePartitionRequest& r) {
     if (r.remove_letter) {
         if (r.current_letter) {
             s += "Remove-PartitionAccessPath " + target(r.disk, p) + " -AccessPath '" +
-                 letter_text(*r.current_letter) + ":\\'\n";
+                 letter_text(*r.current_letter) + ":\\' -Confirm:$false\n";
             s += "Ok 'The drive letter was successfully removed!'\n";
         }
     } else if (r.new_letter && r.new_letter != r.current_letter) {
         s += "Set-Partition " + target(r.disk, p) + " -NewDriveLetter '" +
-             letter_text(*r.new_letter) + "'\n";
+             letter_text(*r.new_letter) + "' -Confirm:$false\n";
         s += "Ok 'The drive letter was successfully changed!'\n";
     }
     s += "$script:Done = 'Partition " + p + " was updated.'\n";
@@ -196,7 +196,7 @@ std::string partition_options_script(const PartitionOptionsRequest& r) {
     for (const Row& row : rows) {
         if (row.choice.chosen == row.choice.current) continue;
         s += "Set-Partition " + target(r.disk, p) + " " + row.parameter + " " +
-             powershell_bool(row.choice.chosen) + "\n";
+             powershell_bool(row.choice.chosen) + " -Confirm:$false\n";
         s += std::string(row.report) + "\n";
     }
     s += "$script:Done = 'Partition " + p + " was updated.'\n";
@@ -212,7 +212,7 @@ std::string repair_volume_script(DriveLetter letter, std::size_t mode_index) {
     std::string s;
     s += "Step 'Checking volume " + l + ": ...'\n";
     s += "$r = Repair-Volume -DriveLetter " + l + " " +
-         std::string(choice_at(REPAIR_MODES, mode_index).switch_text) + "\n";
+         std::string(choice_at(REPAIR_MODES, mode_index).switch_text) + " -Confirm:$false\n";
     s += "Log \"Result: $r\"\n";
     // Repair-Volume answers with the name of a result; the user reads a sentence instead. The
     // title already names the volume, so the sentence need not.
@@ -234,7 +234,7 @@ std::string optimize_volume_script(DriveLetter letter) {
     const std::string l = letter_text(letter);
     std::string s;
     s += "Step 'Optimizing volume " + l + ": (trim on SSDs, defragment on hard drives) ...'\n";
-    s += "Optimize-Volume -DriveLetter " + l + " -Verbose 4>&1 | ForEach-Object { Log \"$_\" }\n";
+    s += "Optimize-Volume -DriveLetter " + l + " -Verbose -Confirm:$false 4>&1 | ForEach-Object { Log \"$_\" }\n";
     s += "$script:Done = 'Volume " + l + ": was optimized.'\n";
     return s;
 }

@@ -86,7 +86,7 @@ function Get-CimInstance {
 }
 
 function Invoke-CimMethod {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess)]
     param(
         [Parameter(Position = 0)] [string] $ClassName,
         [Parameter(Position = 1)] [string] $MethodName,
@@ -96,6 +96,7 @@ function Invoke-CimMethod {
     )
     process {
         Invoke-SimCmdlet $PSCmdlet 'Invoke-CimMethod' {
+            if (-not $PSCmdlet.ShouldProcess("$ClassName$($InputObject.Number)", $MethodName)) { return }
             if ($null -ne $InputObject) {
                 if (-not (@($InputObject.PSObject.TypeNames) -match 'MSFT_Disk$') -or $MethodName -ne 'Clear') {
                     Fail "The method $MethodName is not supported by the stand-in host." 'NotImplemented'
@@ -207,6 +208,41 @@ function Remove-CimInstance {
                 if ([System.IO.Directory]::Exists($dir)) { Remove-Item -LiteralPath $dir -Recurse -Force }
                 $st.shadow_copies = @($st.shadow_copies | Where-Object { $_.ID -ne $InputObject.ID })
             } | Out-Null
+        }
+    }
+}
+
+# Get-CimClass ("Get-CimClass", Microsoft's CimCmdlets reference): the declaration of a class,
+# whose CimClassMethods list its methods; a class that the namespace does not have is an error.
+# Methods as the classes' references list them ("Win32_ShadowCopy class", "MSFT_Disk class").
+$script:SimCimMethods = @{
+    'root/cimv2:Win32_ShadowCopy'                         = @('Create', 'Revert')
+    'root/cimv2:Win32_PerfRawData_PerfDisk_PhysicalDisk'  = @()
+    'root/Microsoft/Windows/Storage:MSFT_Disk'            = @('Clear', 'ConvertStyle', 'CreatePartition', 'Initialize', 'Offline', 'Online', 'Refresh', 'SetAttributes')
+}
+
+function Get-CimClass {
+    [CmdletBinding()]
+    param(
+        [Parameter(Position = 0)] [string] $ClassName,
+        [Parameter(Position = 1)] [string] $Namespace,
+        [string] $MethodName, [string] $PropertyName, [string] $QualifierName,
+        [string[]] $ComputerName, [psobject] $CimSession, [uint32] $OperationTimeoutSec
+    )
+    process {
+        Invoke-SimCmdlet $PSCmdlet 'Get-CimClass' {
+            $ns = ($Namespace -replace '\\', '/').Trim('/')
+            if ($ns -eq '') { $ns = 'root/cimv2' }
+            $key = "${ns}:$ClassName"
+            if (-not $script:SimCimMethods.ContainsKey($key)) { Fail 'Not found ' 'ObjectNotFound' }
+            $methods = @($script:SimCimMethods[$key] | ForEach-Object { [pscustomobject]@{ Name = $_ } })
+            if ($MethodName -and -not @($methods | Where-Object { $_.Name -like $MethodName }).Count) { return }
+            [pscustomobject]@{
+                PSTypeName      = 'Microsoft.Management.Infrastructure.CimClass'
+                CimClassName    = $ClassName
+                CimSystemProperties = [pscustomobject]@{ Namespace = $ns; ClassName = $ClassName }
+                CimClassMethods = $methods
+            }
         }
     }
 }

@@ -177,7 +177,7 @@ function Test-SimDataPartition($d, $p) {
 }
 
 function Initialize-Disk {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess, ConfirmImpact = 'High')]
     param(
         [Parameter(Position = 0)] [uint32[]] $Number,
         [string[]] $UniqueId, [string[]] $FriendlyName, [string[]] $Path,
@@ -189,6 +189,7 @@ function Initialize-Disk {
         Invoke-SimCmdlet $PSCmdlet 'Initialize-Disk' -Mutating {
             $targets = Select-SimDisks (Get-SimState) $Number $UniqueId $FriendlyName $null $Path $InputObject
             foreach ($t in $targets) {
+                if (-not $PSCmdlet.ShouldProcess("Disk $($t.Number)", 'Initialize-Disk')) { continue }
                 Update-SimState {
                     param($s)
                     $d = Find-SimDisk $s $t.Number

@@ -287,7 +287,7 @@ function Get-PartitionSupportedSize {
 }
 
 function Resize-Partition {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess, ConfirmImpact = 'High')]
     param(
         [Parameter(Position = 0)] [uint32] $DiskNumber,
         [Parameter(Position = 1)] [uint32] $PartitionNumber,
@@ -300,6 +300,7 @@ function Resize-Partition {
         $bound = $PSBoundParameters
         Invoke-SimCmdlet $PSCmdlet 'Resize-Partition' -Mutating {
             $r = Select-SimPartitionRef (Get-SimState) $bound $InputObject
+            if (-not $PSCmdlet.ShouldProcess("Disk $($r.Disk.Number) partition $($r.Number)", 'Resize-Partition')) { return }
             Update-SimState {
                 param($s)
                 $ref = Find-SimPartition $s $r.Disk.Number $r.Number
@@ -321,7 +322,7 @@ function Resize-Partition {
 }
 
 function Set-Partition {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess)]
     param(
         [Parameter(Position = 0)] [uint32] $DiskNumber,
         [Parameter(Position = 1)] [uint32] $PartitionNumber,
@@ -336,6 +337,7 @@ function Set-Partition {
         $bound = $PSBoundParameters
         Invoke-SimCmdlet $PSCmdlet 'Set-Partition' -Mutating {
             $r = Select-SimPartitionRef (Get-SimState) $bound $InputObject
+            if (-not $PSCmdlet.ShouldProcess("Disk $($r.Disk.Number) partition $($r.Number)", 'Set-Partition')) { return }
             Update-SimState {
                 param($s)
                 $ref = Find-SimPartition $s $r.Disk.Number $r.Number
@@ -374,7 +376,7 @@ function Set-Partition {
 }
 
 function Add-PartitionAccessPath {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess)]
     param(
         [Parameter(Position = 0)] [uint32] $DiskNumber,
         [Parameter(Position = 1)] [uint32] $PartitionNumber,
@@ -387,6 +389,7 @@ function Add-PartitionAccessPath {
         $bound = $PSBoundParameters
         Invoke-SimCmdlet $PSCmdlet 'Add-PartitionAccessPath' -Mutating {
             $r = Select-SimPartitionRef (Get-SimState) $bound $InputObject
+            if (-not $PSCmdlet.ShouldProcess("Disk $($r.Disk.Number) partition $($r.Number)", 'Add-PartitionAccessPath')) { return }
             Update-SimState {
                 param($s)
                 $ref = Find-SimPartition $s $r.Disk.Number $r.Number
@@ -417,7 +420,7 @@ function Add-PartitionAccessPath {
 }
 
 function Remove-PartitionAccessPath {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess)]
     param(
         [Parameter(Position = 0)] [uint32] $DiskNumber,
         [Parameter(Position = 1)] [uint32] $PartitionNumber,
@@ -430,6 +433,7 @@ function Remove-PartitionAccessPath {
         $bound = $PSBoundParameters
         Invoke-SimCmdlet $PSCmdlet 'Remove-PartitionAccessPath' -Mutating {
             $r = Select-SimPartitionRef (Get-SimState) $bound $InputObject
+            if (-not $PSCmdlet.ShouldProcess("Disk $($r.Disk.Number) partition $($r.Number)", 'Remove-PartitionAccessPath')) { return }
             Update-SimState {
                 param($s)
                 $ref = Find-SimPartition $s $r.Disk.Number $r.Number

@@ -203,3 +203,19 @@ function Invoke-SimCmdlet {
         $__Cmdlet.WriteError((New-SimErrorRecord $_.Exception.Message $_.Exception.Category $__Name $null))
     }
 }
+
+# The text of a function's definition without the named parameters (sim/fault no-parameter).
+function Remove-SimParameters($FunctionAst, [string[]]$Names) {
+    $text = $FunctionAst.Extent.Text
+    $base = $FunctionAst.Extent.StartOffset
+    $params = @($FunctionAst.Body.ParamBlock.Parameters)
+    # Cut from the back, so that the offsets of the earlier ones still hold.
+    for ($i = $params.Count - 1; $i -ge 0; $i--) {
+        if ($Names -notcontains $params[$i].Name.VariablePath.UserPath) { continue }
+        if ($i + 1 -lt $params.Count) { $from = $params[$i].Extent.StartOffset; $to = $params[$i + 1].Extent.StartOffset }
+        elseif ($i -gt 0) { $from = $params[$i - 1].Extent.EndOffset; $to = $params[$i].Extent.EndOffset }
+        else { $from = $params[$i].Extent.StartOffset; $to = $params[$i].Extent.EndOffset }
+        $text = $text.Remove($from - $base, $to - $from)
+    }
+    $text
+}

@@ -9,7 +9,7 @@
         'Get-Partition', 'New-Partition', 'Remove-Partition', 'Resize-Partition', 'Get-PartitionSupportedSize',
         'Set-Partition', 'Add-PartitionAccessPath', 'Remove-PartitionAccessPath',
         'Get-Volume', 'Set-Volume', 'Format-Volume', 'Repair-Volume', 'Optimize-Volume',
-        'Get-CimInstance', 'Invoke-CimMethod', 'Remove-CimInstance',
+        'Get-CimInstance', 'Invoke-CimMethod', 'Remove-CimInstance', 'Get-CimClass',
         'New-SimComObject', 'New-SimLogicalPartition'
     )
     CmdletsToExport   = @()

@@ -172,7 +172,7 @@ function Format-SimVolume($s, $ref, [string]$FileSystem, [string]$Label, [uint32
 }
 
 function Repair-Volume {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess)]
     param(
         [Parameter(Position = 0)] [char[]] $DriveLetter,
         [string[]] $Path, [string[]] $ObjectId, [string[]] $FileSystemLabel,
@@ -184,6 +184,7 @@ function Repair-Volume {
         Invoke-SimCmdlet $PSCmdlet 'Repair-Volume' -Mutating {
             $targets = @(Select-SimVolumeRefs (Get-SimState) $bound $InputObject)
             foreach ($t in $targets) {
+                if (-not $PSCmdlet.ShouldProcess("Disk $($t.Disk.Number) partition $($t.Number)", 'Repair-Volume')) { continue }
                 Update-SimState {
                     param($s)
                     $ref = Find-SimPartition $s $t.Disk.Number $t.Number
@@ -203,7 +204,7 @@ function Repair-Volume {
 }
 
 function Optimize-Volume {
-    [CmdletBinding()]
+    [CmdletBinding(SupportsShouldProcess)]
     param(
         [Parameter(Position = 0)] [char[]] $DriveLetter,
         [string[]] $Path, [string[]] $ObjectId, [string[]] $FileSystemLabel,
@@ -215,6 +216,7 @@ function Optimize-Volume {
         $bound = $PSBoundParameters
         Invoke-SimCmdlet $PSCmdlet 'Optimize-Volume' -Mutating {
             foreach ($t in @(Select-SimVolumeRefs (Get-SimState) $bound $InputObject)) {
+                if (-not $PSCmdlet.ShouldProcess("Disk $($t.Disk.Number) partition $($t.Number)", 'Optimize-Volume')) { continue }
                 $vol = $t.Part.volume
                 if (-not (Test-SimFormatted $vol)) { Fail 'The volume does not contain a recognized file system.' }
                 $name = "$($vol.FileSystemLabel) ($($t.Part.DriveLetter):)"

@@ -18,7 +18,7 @@ function New-EspPartition([int]$D, [int]$WinN) {
             throw "There isn't room for an EFI partition on this disk. Free $mb MB of space and try again."
         }
         Step "Making room for an EFI partition (shrinking partition $WinN by $($mb + 4) MB)..."
-        Resize-Partition -DiskNumber $D -PartitionNumber $WinN -Size ([uint64]$newSize) | Out-Null
+        Resize-Partition -DiskNumber $D -PartitionNumber $WinN -Size ([uint64]$newSize) -Confirm:$false | Out-Null
     }
     Step "Creating a $mb MB EFI partition..."
     [void](Run-Diskpart @("select disk $D", "create partition efi size=$mb", 'format quick fs=fat32 label="System"'))
@@ -70,7 +70,7 @@ function Make-Bootable([int]$D, [int]$N, [string]$Mode, [bool]$CreateEsp, [strin
                 }
             }
         }
-        Set-Partition -DiskNumber $D -PartitionNumber $sys.PartitionNumber -IsActive $true | Out-Null
+        Set-Partition -DiskNumber $D -PartitionNumber $sys.PartitionNumber -IsActive $true -Confirm:$false | Out-Null
         Ok "Marked partition $($sys.PartitionNumber) active (MBR boot partition)"
         $S = Mount-Part $D $sys.PartitionNumber
     }
@@ -80,7 +80,7 @@ function Make-Bootable([int]$D, [int]$N, [string]$Mode, [bool]$CreateEsp, [strin
     if ($fw -eq 'UEFI' -or $fw -eq 'ALL') {
         $bootDir = "$S\EFI\Microsoft\Boot"
         if (-not (Test-Path -LiteralPath $bootDir)) {
-            [void](New-Item -ItemType Directory -Path $bootDir -Force)
+            [void](New-Item -ItemType Directory -Path $bootDir -Force -Confirm:$false)
         }
     }
 

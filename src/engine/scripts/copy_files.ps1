@@ -7,7 +7,7 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
     $link = $null
     if ($Snap) {
         try {
-            $created = Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = $Src + '\'; Context = 'ClientAccessible' }
+            $created = Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = $Src + '\'; Context = 'ClientAccessible' } -Confirm:$false
             if ($created.ReturnValue -ne 0) { throw ('error code ' + $created.ReturnValue) }
             $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { $_.ID -eq $created.ShadowID } | Select-Object -First 1
             if ($null -eq $shadow) { throw 'the snapshot could not be opened' }
@@ -21,7 +21,7 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         } catch {
             Warn "No snapshot of $Src ($($_.Exception.Message)); copying the live files."
             if ($null -ne $shadow) {
-                try { Remove-CimInstance -InputObject $shadow } catch {}
+                try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
                 $shadow = $null
             }
         }
@@ -61,7 +61,7 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
             try { [void](Invoke-CmdLine 'rmdir "%QM_LINK%"' @{ QM_LINK = $link }) } catch {}
         }
         if ($null -ne $shadow) {
-            try { Remove-CimInstance -InputObject $shadow } catch {}
+            try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
         }
     }
     SubProg 1

@@ -16,7 +16,7 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     Ok 'Successfully cleared the target disk'
 
     Step 'Initializing the target disk...'
-    Initialize-Disk -Number $Tgt -PartitionStyle $Style | Out-Null
+    Initialize-Disk -Number $Tgt -PartitionStyle $Style -Confirm:$false | Out-Null
     # Initialize-Disk may add a reserved partition of its own; the plan decides what goes where.
     Get-Partition -DiskNumber $Tgt -ErrorAction SilentlyContinue |
         Remove-Partition -Confirm:$false -ErrorAction SilentlyContinue | Out-Null
@@ -105,10 +105,10 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
         $e = $m[0]
         $n = $m[1]
         if ($gpt) {
-            if ($e.Role -eq 'efi') { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -GptType $ESP | Out-Null }
-            elseif ($e.Role -eq 'recovery') { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -GptType $RECOVERY | Out-Null }
+            if ($e.Role -eq 'efi') { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -GptType $ESP -Confirm:$false | Out-Null }
+            elseif ($e.Role -eq 'recovery') { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -GptType $RECOVERY -Confirm:$false | Out-Null }
         } elseif ($e.Role -eq 'recovery') {
-            Set-Partition -DiskNumber $Tgt -PartitionNumber $n -MbrType 39 | Out-Null
+            Set-Partition -DiskNumber $Tgt -PartitionNumber $n -MbrType 39 -Confirm:$false | Out-Null
         }
     }
     Prog 91
@@ -142,18 +142,18 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
             try {
                 $letter = "$((Get-Part $Tgt $n).DriveLetter)".Trim([char]0).Trim()
                 if ($letter -ne '') {
-                    Remove-PartitionAccessPath -DiskNumber $Tgt -PartitionNumber $n -AccessPath ($letter + ':\') | Out-Null
+                    Remove-PartitionAccessPath -DiskNumber $Tgt -PartitionNumber $n -AccessPath ($letter + ':\') -Confirm:$false | Out-Null
                 }
             } catch {}
             # NoDefaultDriveLetter is a GPT attribute and means nothing on MBR, where the recovery
             # type 0x27 is what keeps a letter away ("TypeID", Windows Setup's unattend reference:
             # the MBR recovery partition receives no drive letter by default).
             if ($gpt) {
-                try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true | Out-Null } catch {}
+                try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -NoDefaultDriveLetter $true -Confirm:$false | Out-Null } catch {}
             }
         }
         if ($e.Hidden) {
-            try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -IsHidden $true | Out-Null } catch {}
+            try { Set-Partition -DiskNumber $Tgt -PartitionNumber $n -IsHidden $true -Confirm:$false | Out-Null } catch {}
         }
     }
 

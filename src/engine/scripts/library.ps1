@@ -110,7 +110,7 @@ function Run-Diskpart([string[]]$Lines) {
             Invoke-DiskpartOnce $file
         }
     } finally {
-        Remove-Item -LiteralPath $file -Force -ErrorAction SilentlyContinue
+        Remove-Item -LiteralPath $file -Force -ErrorAction SilentlyContinue -Confirm:$false
     }
 }
 
@@ -138,7 +138,7 @@ function Mount-Part([int]$D, [int]$N) {
     if ($current -ne '') { return ($current + ':') }
     $x = Get-FreeLetter
     try {
-        Add-PartitionAccessPath -DiskNumber $D -PartitionNumber $N -AccessPath ($x + ':\')
+        Add-PartitionAccessPath -DiskNumber $D -PartitionNumber $N -AccessPath ($x + ':\') -Confirm:$false
     } catch {
         [void](Run-Diskpart @("select disk $D", "select partition $N", "assign letter=$x"))
     }
@@ -159,7 +159,7 @@ function Dismount-Temp {
     $fallback = New-Object System.Collections.ArrayList
     foreach ($t in $list) {
         try {
-            Remove-PartitionAccessPath -DiskNumber $t[0] -PartitionNumber $t[1] -AccessPath ("$($t[2])" + ':\')
+            Remove-PartitionAccessPath -DiskNumber $t[0] -PartitionNumber $t[1] -AccessPath ("$($t[2])" + ':\') -Confirm:$false
         } catch {
             [void]$fallback.AddRange(@("select disk $($t[0])", "select partition $($t[1])", "remove letter=$($t[2]) noerr"))
         }

@@ -61,7 +61,7 @@ if ((Get-Command Clear-Disk).Parameters.ContainsKey('ZeroOutEntireDisk')) {
 }
 $disk = Get-CimInstance -Namespace 'root/Microsoft/Windows/Storage' -ClassName MSFT_Disk -Filter "Number=$D"
 if ($null -eq $disk) { throw "Disk $D was not found." }
-$r = Invoke-CimMethod -InputObject $disk -MethodName Clear -Arguments @{ RemoveData = $true; RemoveOEM = $true; ZeroOutEntireDisk = $true }
+$r = Invoke-CimMethod -InputObject $disk -MethodName Clear -Arguments @{ RemoveData = $true; RemoveOEM = $true; ZeroOutEntireDisk = $true } -Confirm:$false
 if ($null -eq $r) { return 0 }
 [int64]$r.ReturnValue
 '@

@@ -289,7 +289,7 @@ TEST_F(HostileTextsInJobs, ArriveAsDataAndEveryJobEndsWithDoneOrError) {
     };
     std::vector<std::vector<Planned>> planned(batches.size());
     batches[0].jobs.push_back(
-        {compose_job_text(log_folder, "Initialize-Disk -Number 3 -PartitionStyle GPT\n"), nullptr, "", {}});
+        {compose_job_text(log_folder, "Initialize-Disk -Number 3 -PartitionStyle GPT -Confirm:$false\n"), nullptr, "", {}});
     planned[0].push_back({nullptr, nullptr});
     for (const Parameter& p : parameters) {
         for (const HostileText& t : hostile_texts()) {

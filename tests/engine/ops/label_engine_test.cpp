@@ -112,7 +112,7 @@ TEST_F(LabelsOnMachine, FormatAndCreateRefuseALabelLongerThanTheFileSystemTakesB
     }
 
     // Create: the partition must not be made when its label cannot be written.
-    ASSERT_TRUE(run("Initialize", "Initialize-Disk -Number 3 -PartitionStyle GPT\n").finished.success);
+    ASSERT_TRUE(run("Initialize", "Initialize-Disk -Number 3 -PartitionStyle GPT -Confirm:$false\n").finished.success);
     CreatePartitionRequest create;
     create.disk = 3;
     create.offset = 128 * 1048576;  // past the reserved partition that initializing made

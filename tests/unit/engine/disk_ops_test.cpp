@@ -27,13 +27,13 @@ TEST(EraseDisk, ZeroFillAndInitialiseAsMbr) {
     const std::string body = erase_disk_script({2, true, true, DiskStyle::Mbr});
     // A RAW disk is initialised first so that it can be cleared; the library's zeroing picks the
     // cmdlet or the MSFT_Disk Clear method and reports progress meanwhile.
-    EXPECT_NE(body.find("if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 2 -PartitionStyle GPT }\n"
+    EXPECT_NE(body.find("if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 2 -PartitionStyle GPT -Confirm:$false }\n"
                         "Step 'Erasing the disk...'\n"
                         "Clear-DiskWithZeros 2\n"),
               std::string::npos) << body;
     EXPECT_NE(body.find("Ok 'Successfully erased the target disk'\n"
                         "Step 'Initializing the disk...'\n"
-                        "Initialize-Disk -Number 2 -PartitionStyle MBR\n"
+                        "Initialize-Disk -Number 2 -PartitionStyle MBR -Confirm:$false\n"
                         "Ok 'Successfully initialized the target disk'\n"
                         "$script:Done = 'Disk 2 was erased.'\n"),
               std::string::npos) << body;
@@ -53,7 +53,7 @@ TEST(ConvertDisk, Body) {
               "Step 'Converting disk 3 to MBR ...'\n"
               "$d = Get-Disk -Number 3\n" +
                   CRITICAL_DISK_LINE +
-                  "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 3 -PartitionStyle MBR }\n"
+                  "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false }\n"
                   "else {\n"
                   "  if (@(Get-Partition -DiskNumber 3 -ErrorAction SilentlyContinue | Where-Object "
                   "{ \"$($_.GptType)\" -ne $MSR }).Count -gt 0) { throw 'Cannot convert the style "

@@ -63,10 +63,11 @@ TEST(CreatePartition, GptWithEfiTypeIsCreatedBasicAndRetypedAfterFormatting) {
         "try { Format-Part 2 $n 'FAT32' 'Bob''s disk' $false $false 0; Ok \"Successfully formatted "
         "the partition $n\" } catch { Warn ('The partition was created, but it could not be "
         "formatted. ' + $_.Exception.Message) }",
-        "try { Set-Partition -DiskNumber 2 -PartitionNumber $n -NewDriveLetter 'S' } catch { Warn "
+        "try { Set-Partition -DiskNumber 2 -PartitionNumber $n -NewDriveLetter 'S' -Confirm:$false } "
+        "catch { Warn "
         "'The partition was created, but the drive letter could not be assigned.' }",
         "Set-Partition -DiskNumber 2 -PartitionNumber $n -GptType "
-        "'{c12a7328-f81f-11d2-ba4b-00a0c93ec93b}'",
+        "'{c12a7328-f81f-11d2-ba4b-00a0c93ec93b}' -Confirm:$false",
         "$script:Done = \"Partition $n was created.\"",
     }));
     EXPECT_EQ(create_partition_title(r), "Creating a partition on disk 2");
@@ -104,7 +105,7 @@ TEST(CreatePartition, ConditionalLines) {
          {"GptType", "Format-Part", "IsHidden", "NewDriveLetter", "$np.Size"}},
         {"MBR hidden",
          mbr_plain,
-         {"Set-Partition -DiskNumber 3 -PartitionNumber $n -IsHidden $true\n"},
+         {"Set-Partition -DiskNumber 3 -PartitionNumber $n -IsHidden $true -Confirm:$false\n"},
          {"GptType", "IsActive"}},
         {"GPT basic formatted",
          gpt_basic,
@@ -113,7 +114,8 @@ TEST(CreatePartition, ConditionalLines) {
          {"-GptType", "IsActive", "IsHidden"}},
         {"GPT recovery hidden",
          gpt_recovery,
-         {"-GptType '{de94bba4-06d1-4d40-a16a-bfd50179d6ac}'\n", "-IsHidden $true\n"},
+         {"-GptType '{de94bba4-06d1-4d40-a16a-bfd50179d6ac}' -Confirm:$false\n",
+          "-IsHidden $true -Confirm:$false\n"},
          {"Format-Part"}},
     };
     for (const Case& c : cases) {
@@ -184,7 +186,7 @@ TEST(FormatPartition, ValueForms) {
         EXPECT_EQ(lines.back(), c.done_line);
         if (c.letter_line) {
             EXPECT_EQ(lines[6], "try { Set-Partition -DiskNumber 0 -PartitionNumber 3 "
-                                "-NewDriveLetter 'G' } catch { Warn 'The partition was formatted, "
+                                "-NewDriveLetter 'G' -Confirm:$false } catch { Warn 'The partition was formatted, "
                                 "but the drive letter could not be assigned.' }");
         }
     }
@@ -194,7 +196,8 @@ TEST(FormatPartition, ValueForms) {
 TEST(ResizePartition, SizeInBytesAndPlainMegabytesInTheMessage) {
     EXPECT_EQ(resize_partition_script({1, 4, 120000}),
               "Step 'Resizing the partition 4 ...'\n"
-              "Resize-Partition -DiskNumber 1 -PartitionNumber 4 -Size ([uint64]125829120000)\n"
+              "Resize-Partition -DiskNumber 1 -PartitionNumber 4 -Size ([uint64]125829120000) "
+              "-Confirm:$false\n"
               "Ok 'The partition was resized.'\n"
               "$script:Done = 'Partition 4 is now 120000 MB.'\n");
     EXPECT_EQ(resize_partition_title({1, 4, 120000}), "Resizing partition 4 of disk 1");
@@ -233,13 +236,13 @@ TEST(UpdatePartition, OnlyChangesAreWritten) {
           "$v | Set-Volume -NewFileSystemLabel ''",
           "Ok 'The label was successfully changed!'", done}},
         {"new letter", update(std::nullopt, letter('E'), false, letter('k')),
-         {"Set-Partition -DiskNumber 1 -PartitionNumber 2 -NewDriveLetter 'K'",
+         {"Set-Partition -DiskNumber 1 -PartitionNumber 2 -NewDriveLetter 'K' -Confirm:$false",
           "Ok 'The drive letter was successfully changed!'", done}},
         {"first letter", update(std::nullopt, std::nullopt, false, letter('K')),
-         {"Set-Partition -DiskNumber 1 -PartitionNumber 2 -NewDriveLetter 'K'",
+         {"Set-Partition -DiskNumber 1 -PartitionNumber 2 -NewDriveLetter 'K' -Confirm:$false",
           "Ok 'The drive letter was successfully changed!'", done}},
         {"removal wins over a new letter", update(std::nullopt, letter('E'), true, letter('K')),
-         {"Remove-PartitionAccessPath -DiskNumber 1 -PartitionNumber 2 -AccessPath 'E:\\'",
+         {"Remove-PartitionAccessPath -DiskNumber 1 -PartitionNumber 2 -AccessPath 'E:\\' -Confirm:$false",
           "Ok 'The drive letter was successfully removed!'", done}},
         {"nothing to remove", update(std::nullopt, std::nullopt, true, std::nullopt), {done}},
     };
@@ -253,16 +256,16 @@ TEST(PartitionOptions, OnlyChangedAttributesInTheirOrder) {
     PartitionOptionsRequest only_hidden{3, 1, {false, false}, {true, true}, {false, false}, {false, true}};
     EXPECT_EQ(lines_of(partition_options_script(only_hidden)),
               (std::vector<std::string>{
-                  "Set-Partition -DiskNumber 3 -PartitionNumber 1 -IsHidden $true",
+                  "Set-Partition -DiskNumber 3 -PartitionNumber 1 -IsHidden $true -Confirm:$false",
                   "Ok \"The partition's hidden attribute was changed\"",
                   "$script:Done = 'Partition 1 was updated.'"}));
 
     PartitionOptionsRequest all{3, 1, {false, true}, {true, false}, {true, false}, {true, false}};
     const std::string body = partition_options_script(all);
-    const auto read_only = body.find("-IsReadOnly $true\nOk \"The partition's read only attribute was changed\"\n");
-    const auto no_letter = body.find("-NoDefaultDriveLetter $false\nOk \"The partition's NoDefaultDriveLetter attribute was changed\"\n");
-    const auto active = body.find("-IsActive $false\nOk 'The partition active flag was changed'\n");
-    const auto hidden = body.find("-IsHidden $false\nOk \"The partition's hidden attribute was changed\"\n");
+    const auto read_only = body.find("-IsReadOnly $true -Confirm:$false\nOk \"The partition's read only attribute was changed\"\n");
+    const auto no_letter = body.find("-NoDefaultDriveLetter $false -Confirm:$false\nOk \"The partition's NoDefaultDriveLetter attribute was changed\"\n");
+    const auto active = body.find("-IsActive $false -Confirm:$false\nOk 'The partition active flag was changed'\n");
+    const auto hidden = body.find("-IsHidden $false -Confirm:$false\nOk \"The partition's hidden attribute was changed\"\n");
     ASSERT_NE(read_only, std::string::npos) << body;
     ASSERT_NE(no_letter, std::string::npos) << body;
     ASSERT_NE(active, std::string::npos) << body;
@@ -282,7 +285,7 @@ TEST(RepairVolume, ModeSwitchesAndTheResultInTheMessage) {
     for (std::size_t mode = 0; mode < 3; ++mode) {
         EXPECT_EQ(repair_volume_script(letter('d'), mode),
                   std::string("Step 'Checking volume D: ...'\n") +
-                      "$r = Repair-Volume -DriveLetter D " + switches[mode] + "\n" +
+                      "$r = Repair-Volume -DriveLetter D " + switches[mode] + " -Confirm:$false\n" +
                       "Log \"Result: $r\"\n" +
                       "$script:Done = switch (\"$r\") {\n"
                       "  'NoErrorsFound' { 'No errors were found.' }\n"
@@ -298,7 +301,7 @@ TEST(RepairVolume, ModeSwitchesAndTheResultInTheMessage) {
 TEST(OptimizeVolume, VerboseMessagesBecomeLogLines) {
     EXPECT_EQ(optimize_volume_script(letter('E')),
               "Step 'Optimizing volume E: (trim on SSDs, defragment on hard drives) ...'\n"
-              "Optimize-Volume -DriveLetter E -Verbose 4>&1 | ForEach-Object { Log \"$_\" }\n"
+              "Optimize-Volume -DriveLetter E -Verbose -Confirm:$false 4>&1 | ForEach-Object { Log \"$_\" }\n"
               "$script:Done = 'Volume E: was optimized.'\n");
     EXPECT_EQ(optimize_volume_title(letter('E')), "Optimizing E:");
 }

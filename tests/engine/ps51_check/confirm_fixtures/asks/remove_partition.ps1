@@ -1,0 +1,2 @@
+# A destructive Storage cmdlet called without -Confirm:$false.
+Remove-Partition -DiskNumber 1 -PartitionNumber 2
