@@ -29,6 +29,9 @@ std::string usage_text() {
            "  --target <disk>      the disk it copies onto, by its number (with --source only)\n"
            "  --size <W>x<H>       the window's inner size, for example 1240x820\n"
            "  --screenshot <file>  draw the window, save it as a .png or .bmp file, then close\n"
+           "  --check-windows      check that this Windows has everything Quillmoor needs,\n"
+           "                       changing nothing; the report goes to standard output and\n"
+           "                       the log folder\n"
            "  --help               show these options\n";
 }
 

@@ -1,9 +1,11 @@
-// Quillmoor's entry: reads the command line, answers --help or a page name no page has, or opens
+// Quillmoor's entry: reads the command line, answers --help or a page name no page has, runs
+// --check-windows, or opens
 // the window and runs it until it closes.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/check_windows_command.h"
 #include "app/command_line.h"
 #include "app/services.h"
 #include "app/window_loop.h"
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
         std::fputs(answer->text.c_str(), answer->is_error ? stderr : stdout);
         std::fflush(answer->is_error ? stderr : stdout);
         return answer->exit_code;
+    }
+    if (options.check_windows) {
+        qm::attach_parent_console();
+        return qm::check_windows_command();
     }
     return qm::run_window(options, qm::system_services());
 }

@@ -56,6 +56,7 @@ StartOptions parse_start_options(const std::vector<std::string>& args) {
     StartOptions options;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h" || arg == "/?") options.help = true;
+        if (arg == "--check-windows") options.check_windows = true;
     }
     options.page = value_of(args, "--page");
     options.screenshot = value_of(args, "--screenshot");

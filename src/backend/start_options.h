@@ -1,6 +1,6 @@
 #pragma once
 // The application's command line: "--page", "--size", "--screenshot", "--source", "--target",
-// "--help".
+// "--help", "--check-windows".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@ struct StartOptions {
     std::optional<std::uint32_t> source;    // disk to preselect as the copy source
     std::optional<std::uint32_t> target;    // disk to preselect as the copy target (needs source)
     bool help = false;                      // "--help", "-h" or "/?" anywhere: print the options
+    bool check_windows = false;             // "--check-windows" anywhere: report, no window
 };
 
 // Reads the options from the arguments after the program name. Each option is found by the first

@@ -15,8 +15,10 @@ QM_EMBEDDED_SCRIPT(qm_engine_bootable_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_disk_copy_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_partition_copy_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_boot_check_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_preflight_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_admin_check_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_trailer_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_check_windows_ps1)
 #undef QM_EMBEDDED_SCRIPT
 
 namespace qm {
@@ -41,9 +43,13 @@ const EmbeddedFile LIBRARY_FILES[] = {
     {"disk_copy.ps1", qm_engine_disk_copy_ps1, qm_engine_disk_copy_ps1_end},
     {"partition_copy.ps1", qm_engine_partition_copy_ps1, qm_engine_partition_copy_ps1_end},
     {"boot_check.ps1", qm_engine_boot_check_ps1, qm_engine_boot_check_ps1_end},
+    {"preflight.ps1", qm_engine_preflight_ps1, qm_engine_preflight_ps1_end},
     {"admin_check.ps1", qm_engine_admin_check_ps1, qm_engine_admin_check_ps1_end},
 };
 const EmbeddedFile TRAILER_FILE = {"trailer.ps1", qm_engine_trailer_ps1, qm_engine_trailer_ps1_end};
+// Not part of a job: "Check this PC" runs it after the library.
+const EmbeddedFile CHECK_FILE = {"check_windows.ps1", qm_engine_check_windows_ps1,
+                                 qm_engine_check_windows_ps1_end};
 
 // Jobs use single line feeds whatever an editor saved: drop a byte order mark and every CR, and
 // make sure the file ends with a line feed so that the next file starts on its own line.
@@ -65,6 +71,7 @@ struct Texts {
     std::vector<EngineScript> scripts;
     std::string library;
     std::string trailer;
+    std::string check;
 };
 
 Texts make_texts() {
@@ -79,6 +86,7 @@ Texts make_texts() {
     t.library.push_back('\n');
     for (std::size_t k = 0; k + 1 < t.files.size(); ++k) t.library += t.files[k];
     t.trailer = t.files.back();
+    t.check = normalised(CHECK_FILE);
     return t;
 }
 
@@ -92,5 +100,6 @@ const Texts& texts() {
 std::string_view engine_library() { return texts().library; }
 std::string_view engine_trailer() { return texts().trailer; }
 const std::vector<EngineScript>& engine_scripts() { return texts().scripts; }
+std::string_view engine_check_functions() { return texts().check; }
 
 }  // namespace qm

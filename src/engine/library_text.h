@@ -21,4 +21,7 @@ std::string_view engine_trailer();
 // Every embedded file in the order the job joins them (the trailer last).
 const std::vector<EngineScript>& engine_scripts();
 
+// The functions of "Check this PC" (check_windows.ps1), which no job carries.
+std::string_view engine_check_functions();
+
 }  // namespace qm

@@ -238,7 +238,6 @@ function Get-CimClass {
             $methods = @($script:SimCimMethods[$key] | ForEach-Object { [pscustomobject]@{ Name = $_ } })
             if ($MethodName -and -not @($methods | Where-Object { $_.Name -like $MethodName }).Count) { return }
             [pscustomobject]@{
-                PSTypeName      = 'Microsoft.Management.Infrastructure.CimClass'
                 CimClassName    = $ClassName
                 CimSystemProperties = [pscustomobject]@{ Namespace = $ns; ClassName = $ClassName }
                 CimClassMethods = $methods

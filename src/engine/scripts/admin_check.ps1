@@ -7,3 +7,6 @@ try {
     if (-not $isAdmin) {
         throw 'Quillmoor needs administrator rights for this. Choose "Restart as administrator" at the top of the window.'
     }
+    # Before anything changes, and before the identity guard, whose own look at the disks would
+    # take a missing cmdlet for a disk that changed: does this Windows have all the body may use?
+    Assert-JobNeeds

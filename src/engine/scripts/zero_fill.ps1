@@ -39,7 +39,7 @@ function Get-DiskClearText($Code) {
 # Performance counters can be switched off on a computer: then there is simply no progress.
 function Get-DiskBytesWritten([int]$D) {
     try {
-        $all = @(Get-CimInstance -ClassName Win32_PerfRawData_PerfDisk_PhysicalDisk -ErrorAction Stop)
+        $all = @(Get-CimInstance -ClassName Win32_PerfRawData_PerfDisk_PhysicalDisk -ErrorAction Stop)  # feature-detected: no counters, no progress
     } catch {
         return $null
     }
