@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "model/disk_rules.h"
 #include "model/disk_text.h"
 
 namespace qm {
@@ -140,6 +141,8 @@ AdvancedOptionsDialog open_advanced_options(const Disk& disk, const Partition& p
     d.disk = disk.number;
     d.partition = partition.number;
     d.mbr_disk = is_mbr(disk);
+    d.windows_disk = is_windows_disk(disk);
+    d.critical_partition = is_critical_partition(partition);
     d.initial_active = d.active = partition.is_active;
     d.initial_hidden = d.hidden = partition.is_hidden;
     d.initial_no_default_letter = d.no_default_letter = partition.no_default_letter;

@@ -112,6 +112,8 @@ struct AdvancedOptionsDialog {
     std::uint32_t disk = 0;
     std::uint32_t partition = 0;
     bool mbr_disk = false;
+    bool windows_disk = false;       // the disk the running Windows starts from
+    bool critical_partition = false; // its boot or system partition
     bool initial_active = false, active = false;
     bool initial_hidden = false, hidden = false;
     bool initial_no_default_letter = false, no_default_letter = false;
