@@ -97,6 +97,7 @@ FormatPartitionDialog open_format_partition(const Inventory& inventory, const Pa
     d.label = partition.label;
     if (const Disk* disk = find_disk(inventory, partition.disk)) {
         d.disk_name = device_name(*disk);
+        d.windows_disk = is_windows_disk(*disk);
         d.seen = seen_partition(*disk, partition);
     }
     return d;
@@ -131,6 +132,7 @@ LabelLetterDialog open_label_letter(const Inventory& inventory, const Partition&
     d.free_letters = free_drive_letters(inventory);  // D..Z order is sorted
     d.access_paths = user_access_paths(partition);
     if (const Disk* disk = find_disk(inventory, partition.disk)) {
+        d.windows_disk = is_windows_disk(*disk);
         d.seen = seen_partition(*disk, partition);
     }
     return d;

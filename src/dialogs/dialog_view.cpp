@@ -197,6 +197,7 @@ Confirmation format_confirmation(const FormatPartitionDialog& d) {
             std::string(choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index)) + ".",
         "Format", format_partition_title(request), format_partition_script(request));
     c.warning = "Every file on it will be lost.";
+    if (d.windows_disk) add_warning(c, WINDOWS_DISK_WARNING);
     c.danger = true;
     c.typed_word = "FORMAT";
     return c;
@@ -343,6 +344,7 @@ Confirmation label_letter_confirmation(const LabelLetterDialog& d) {
                                         update_partition_script(request));
     for (std::string& line : label_letter_change_lines(request)) c.body.push_back(std::move(line));
     if (request.remove_letter || request.new_letter) c.warning = LETTER_WARNING;
+    if (d.windows_disk) add_warning(c, WINDOWS_DISK_WARNING);
     return c;
 }
 
@@ -396,10 +398,12 @@ bool advanced_changed(const AdvancedOptionsDialog& d) {
 
 Confirmation advanced_confirmation(const AdvancedOptionsDialog& d) {
     const PartitionOptionsRequest request = advanced_request(d);
-    return plain_confirmation("Are you sure you want to apply the selected changes?",
-                              partition_of_disk(d.partition, d.disk) + " will get the new settings.",
-                              APPLY_CHANGES_LABEL, partition_options_title(request),
-                              partition_options_script(request));
+    Confirmation c = plain_confirmation(
+        "Are you sure you want to apply the selected changes?",
+        partition_of_disk(d.partition, d.disk) + " will get the new settings.", APPLY_CHANGES_LABEL,
+        partition_options_title(request), partition_options_script(request));
+    if (d.windows_disk) add_warning(c, WINDOWS_DISK_WARNING);
+    return c;
 }
 
 // Scan and repair.

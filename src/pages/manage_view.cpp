@@ -7,6 +7,7 @@
 #include "engine/disk_ops.h"
 #include "engine/drive_letter.h"
 #include "engine/partition_ops.h"
+#include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "model/partition_role.h"
 
@@ -249,6 +250,7 @@ Confirmation delete_confirmation(const Disk& disk, const Partition& partition,
     // Named with its disk in full: two sticks of one make differ only in their serial numbers.
     c.body = {"Are you sure you want to delete " + partition_device_name(disk, partition) + "?"};
     c.warning = "Every file on it will be lost.";
+    if (is_windows_disk(disk)) add_warning(c, WINDOWS_DISK_WARNING);
     c.danger = true;
     c.typed_word = "DELETE";
     c.confirm_label = "Delete partition";

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <variant>
 
+#include "dialogs/dialog_view.h"
 #include "engine/disk_ops.h"
 #include "engine/partition_ops.h"
 #include "pages/manage_actions.h"
@@ -451,6 +453,41 @@ TEST_F(ManageActionClicks, ActionsThatAreOffDoNothing) {
     EXPECT_FALSE(requests.confirmation);
     EXPECT_FALSE(requests.make_bootable_choice);
     EXPECT_TRUE(host.size_queries.empty());
+}
+
+// Every change to a partition of the disk Windows runs from says so, beside what it says anyway;
+// the same change on another disk does not.
+TEST(ManageConfirmations, PartitionsOfTheWindowsDiskSaySo) {
+    const Inventory inv = test::manage_inventory();
+    const Disk& windows_disk = inv.disks[0];
+    const Disk& data_disk = inv.disks[1];
+    auto confirmations = [&](const Disk& disk, const Partition& p) {
+        LabelLetterDialog label = open_label_letter(inv, p);
+        label.label = "Renamed";
+        AdvancedOptionsDialog advanced = open_advanced_options(disk, p);
+        advanced.hidden = !advanced.hidden;
+        return std::vector<std::pair<const char*, Confirmation>>{
+            {"delete", delete_confirmation(disk, p, partition_identity(disk, p))},
+            {"format", format_confirmation(open_format_partition(inv, p))},
+            {"label", label_letter_confirmation(label)},
+            {"advanced", advanced_confirmation(advanced)},
+        };
+    };
+    const std::map<std::string, std::optional<std::string>> plain = {
+        {"delete", "Every file on it will be lost."},
+        {"format", "Every file on it will be lost."},
+        {"label", std::nullopt},
+        {"advanced", std::nullopt},
+    };
+    // The recovery partition of disk 0: not critical, so every action is open on it.
+    for (const auto& [name, c] : confirmations(windows_disk, windows_disk.partitions[3])) {
+        const std::optional<std::string>& before = plain.at(name);
+        EXPECT_EQ(c.warning, before ? *before + "\n" + WINDOWS_DISK_WARNING : WINDOWS_DISK_WARNING)
+            << name;
+    }
+    for (const auto& [name, c] : confirmations(data_disk, data_disk.partitions[1])) {
+        EXPECT_EQ(c.warning, plain.at(name)) << name;
+    }
 }
 
 }  // namespace
