@@ -110,7 +110,7 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
     draw_options_card(state);
     space(8);
     const PartitionCopyStartRow row = partition_copy_start_row(
-        state, *source, *dest, context.inventory, context.operation_running);
+        state, *source, *dest, context.inventory, context.operation_running, context.listing_stale);
     for (const std::string& error : row.errors) callout(palette::DangerRed, error);
     if (primary_button(START_PARTITION_COPY_LABEL, row.enabled)) {
         context.requests.confirmation = partition_copy_confirmation(state, *source, *dest, inventory);

@@ -142,10 +142,11 @@ std::vector<std::string> partition_copy_errors(const Partition& source, const Pa
 
 PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
-                                               const Inventory* inventory, bool operation_running) {
+                                               const Inventory* inventory, bool operation_running,
+                                               bool listing_stale) {
     PartitionCopyStartRow row;
     row.errors = partition_copy_errors(source, dest, state.format_first);
-    row.reason = start_block_reason(operation_running, inventory);
+    row.reason = start_block_reason(operation_running, inventory, listing_stale);
     row.enabled = !row.reason && row.errors.empty();
     return row;
 }

@@ -105,7 +105,8 @@ struct PartitionCopyStartRow {
 };
 PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
-                                               const Inventory* inventory, bool operation_running);
+                                               const Inventory* inventory, bool operation_running,
+                                               bool listing_stale);
 
 // The operation for the chosen partitions and options; the job first checks that both are still
 // the partitions the user chose.

@@ -66,19 +66,18 @@ bool ManageFacts::extent_selected() const {
     return false;
 }
 
-bool ManageFacts::allowed() const {
-    return !operation_running && inventory != nullptr && inventory->admin;
-}
+bool ManageFacts::allowed() const { return !reason(); }
 
 std::optional<std::string> ManageFacts::reason() const {
-    return start_block_reason(operation_running, inventory);
+    return start_block_reason(operation_running, inventory, listing_stale);
 }
 
-ManageFacts manage_facts(const Inventory* inventory, bool operation_running,
+ManageFacts manage_facts(const Inventory* inventory, bool operation_running, bool listing_stale,
                          const ManagePageState& page) {
     ManageFacts facts;
     facts.inventory = inventory;
     facts.operation_running = operation_running;
+    facts.listing_stale = listing_stale;
     facts.selection = page.selection;
     facts.disk_seen = page.disk_seen;
     facts.partition_seen = page.partition_seen;

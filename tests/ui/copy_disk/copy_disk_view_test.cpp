@@ -197,7 +197,7 @@ TEST(CopyDiskView, AnEnlargedRowRunningIntoTheNextOneIsAnErrorThere) {
     CopyDiskState state = planned(inventory, 0, 3);
     const Disk& target = disk(inventory, 3);
     ASSERT_TRUE(plan_check(state, target).problems.empty());
-    const auto reason = start_block_reason(false, &inventory);
+    const auto reason = start_block_reason(false, &inventory, false);
     EXPECT_TRUE(start_enabled(reason, plan_check(state, target).problems.size()));
 
     state.plan[2].size_mb += 10;  // C: Windows now ends 10 MB into the recovery partition
@@ -266,11 +266,16 @@ TEST(CopyDiskView, StartReasons) {
     Inventory viewer = pc_inventory(false);
     const std::string needs_admin =
         "Needs administrator rights: use \"Restart as administrator\" at the top.";
-    EXPECT_EQ(start_block_reason(true, &admin), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(true, nullptr), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(false, nullptr), needs_admin);
-    EXPECT_EQ(start_block_reason(false, &viewer), needs_admin);
-    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
+    EXPECT_EQ(start_block_reason(true, &admin, false), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(true, nullptr, false), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(false, nullptr, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &viewer, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &admin, false), std::nullopt);
+    // After a job, until the listing that follows it: the running job still comes first.
+    const std::string refresh = "Wait for the disk list to refresh.";
+    EXPECT_EQ(start_block_reason(false, &admin, true), refresh);
+    EXPECT_EQ(start_block_reason(false, &viewer, true), refresh);
+    EXPECT_EQ(start_block_reason(true, &admin, true), "Wait for the current operation to finish.");
     EXPECT_FALSE(start_enabled(needs_admin, 0));
     EXPECT_FALSE(start_enabled(std::nullopt, 1));
     EXPECT_TRUE(start_enabled(std::nullopt, 0));

@@ -359,11 +359,11 @@ TEST(CopyPartitionStart, Reasons) {
     const std::string wait = "Wait for the current operation to finish.";
     const std::string needs_admin =
         "Needs administrator rights: use \"Restart as administrator\" at the top.";
-    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
-    EXPECT_EQ(start_block_reason(true, &admin), wait);
-    EXPECT_EQ(start_block_reason(true, &viewer), wait);  // the running job comes first
-    EXPECT_EQ(start_block_reason(false, &viewer), needs_admin);
-    EXPECT_EQ(start_block_reason(false, nullptr), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &admin, false), std::nullopt);
+    EXPECT_EQ(start_block_reason(true, &admin, false), wait);
+    EXPECT_EQ(start_block_reason(true, &viewer, false), wait);  // the running job comes first
+    EXPECT_EQ(start_block_reason(false, &viewer, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, nullptr, false), needs_admin);
 }
 
 TEST(CopyPartitionStart, EnabledOnlyWithoutReasonAndWithoutError) {
@@ -375,19 +375,19 @@ TEST(CopyPartitionStart, EnabledOnlyWithoutReasonAndWithoutError) {
     const Partition& stick = inventory.disks[2].partitions[0];
     CopyPartitionState state = chosen(1, 1, 2, 1);
 
-    PartitionCopyStartRow row = partition_copy_start_row(state, data, stick, &inventory, false);
+    PartitionCopyStartRow row = partition_copy_start_row(state, data, stick, &inventory, false, false);
     EXPECT_TRUE(row.enabled);
     EXPECT_TRUE(row.errors.empty());
     EXPECT_FALSE(row.reason);
 
-    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &inventory, true).enabled);
-    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &viewer, false).enabled);
-    EXPECT_FALSE(partition_copy_start_row(state, data, data, &inventory, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &inventory, true, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &viewer, false, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, data, &inventory, false, false).enabled);
 
     // The option decides: formatting off onto a partition without a file system.
-    EXPECT_TRUE(partition_copy_start_row(state, data, unformatted, &inventory, false).enabled);
+    EXPECT_TRUE(partition_copy_start_row(state, data, unformatted, &inventory, false, false).enabled);
     state.format_first = false;
-    row = partition_copy_start_row(state, data, unformatted, &inventory, false);
+    row = partition_copy_start_row(state, data, unformatted, &inventory, false, false);
     EXPECT_FALSE(row.enabled);
     EXPECT_EQ(row.errors,
               std::vector<std::string>{"The destination has no file system yet: tick the format option."});

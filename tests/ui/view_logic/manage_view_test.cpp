@@ -61,7 +61,7 @@ struct Fixture {
                                  ? find_partition(*disk, s.selection.partition)
                                  : nullptr;
         if (p) page.partition_seen = seen_partition(*disk, *p);
-        return manage_facts(&inventory, s.running, page);
+        return manage_facts(&inventory, s.running, false, page);
     }
 };
 
@@ -191,7 +191,7 @@ TEST(ManagePartitionActions, LabelsInOrder) {
 TEST(ManageFacts, WithoutAListingNothingIsAllowed) {
     ManagePageState page;
     page.disk = 1;
-    const ManageFacts facts = manage_facts(nullptr, false, page);
+    const ManageFacts facts = manage_facts(nullptr, false, false, page);
     EXPECT_FALSE(facts.allowed());
     EXPECT_EQ(facts.reason(), std::optional<std::string>(NEEDS_ADMIN_REASON));
     EXPECT_EQ(facts.disk, nullptr);
@@ -216,7 +216,7 @@ TEST(ManageDiskChoice, FirstListedDiskOnlyWhileNoneWasChosen) {
     without.disks.erase(without.disks.begin() + 1);
     choose_first_disk(page, &without);
     EXPECT_EQ(page.disk, std::optional<std::uint32_t>(1));
-    EXPECT_EQ(manage_facts(&without, false, page).disk, nullptr);
+    EXPECT_EQ(manage_facts(&without, false, false, page).disk, nullptr);
     EXPECT_EQ(page.selection, part(1, 2));
 }
 
