@@ -322,6 +322,13 @@ LayoutCheck check_layout(const LayoutPlan& plan, std::uint64_t target_size,
     }
     if (plan.empty()) {
         check.problems.push_back("Select at least one partition with a file system to copy.");
+    } else if (std::none_of(plan.begin(), plan.end(), [](const PlanEntry& e) {
+                   return e.role != "efi" && e.role != "msr";
+               })) {
+        // The target is erased first: a copy of boot files alone leaves a disk without Windows
+        // or anything else of the source's.
+        check.problems.push_back(
+            "Select at least one partition besides the EFI system and reserved ones to copy.");
     }
     if (end >= 2 && end < available && available - end + 1 > LEFTOVER_NOTE_MB) {
         check.notes.push_back(size_text((available - end + 1) * BYTES_PER_MB) +

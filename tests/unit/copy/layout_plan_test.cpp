@@ -392,6 +392,12 @@ PlanEntry entry(std::string name, std::uint64_t offset, std::uint64_t size, std:
     return e;
 }
 
+PlanEntry role(std::string role, PlanEntry e) {
+    e.role = std::move(role);
+    e.copy = e.role != "msr";
+    return e;
+}
+
 PlanEntry fat32(PlanEntry e) {
     e.fs = "FAT32";
     return e;
@@ -424,6 +430,13 @@ TEST(CheckLayout, Cases) {
         {"MBR too large for a small disk", {entry("A", 1, 2000)}, 1000, "MBR",
          {"The partitions need 2000 MB but the target disk only has 998 MB."}, {}},
         {"64 MB left over", {entry("A", 1, 934)}, 1000, "GPT", {}, {}},
+        {"only the EFI system and reserved partitions", {role("efi", entry("EFI", 1, 100)),
+                                                         role("msr", entry("MSR", 101, 16)),
+                                                         role("recovery", entry("R", 117, 882))},
+         1000, "GPT", {}, {}},
+        {"boot files alone", {role("efi", entry("EFI", 1, 100)), role("msr", entry("MSR", 101, 16))},
+         1000, "GPT", {"Select at least one partition besides the EFI system and reserved ones to copy."},
+         {"882 MB of the target disk will stay unallocated."}},
         {"65 MB left over", {entry("A", 1, 933)}, 1000, "GPT", {},
          {"65 MB of the target disk will stay unallocated."}},
         {"five entries on MBR, a free MB before each logical drive",
