@@ -73,11 +73,11 @@ expect_eq "logical drives inside the extended partition, a megabyte before each"
 expect_eq "extended partition with logical drives" "The extended partition is not empty." "$(grep '^2|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
 expect_eq "logical drives first, then the extended partition" "3" "$(grep '^3|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
 
-# NoDefaultDriveLetter is a GPT attribute: stored on the GPT disk, no effect on the MBR stick.
-expect_eq "NoDefaultDriveLetter on GPT and on MBR" "True|False" "$(ps "$m" '
+# NoDefaultDriveLetter is a GPT attribute: stored on the GPT disk, refused on the MBR stick.
+expect_eq "NoDefaultDriveLetter on GPT and on MBR" "True|The parameter is not valid for this type of partition.|False" "$(ps "$m" '
   Set-Partition -DiskNumber 1 -PartitionNumber 2 -NoDefaultDriveLetter $true
-  Set-Partition -DiskNumber 2 -PartitionNumber 1 -NoDefaultDriveLetter $true
-  "$((Get-Partition -DiskNumber 1 -PartitionNumber 2).NoDefaultDriveLetter)|$((Get-Partition -DiskNumber 2 -PartitionNumber 1).NoDefaultDriveLetter)"')"
+  $e = try { Set-Partition -DiskNumber 2 -PartitionNumber 1 -NoDefaultDriveLetter $true -ErrorAction Stop } catch { ($_.Exception.Message -split "\r?\n")[0] }
+  "$((Get-Partition -DiskNumber 1 -PartitionNumber 2).NoDefaultDriveLetter)|$e|$((Get-Partition -DiskNumber 2 -PartitionNumber 1).NoDefaultDriveLetter)"' | tr -d '\r')"
 
 # Administrator check through the type names the scripts spell, and the no-admin fault.
 admin='([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdentity]::GetCurrent()).IsInRole([Security.Principal.WindowsBuiltInRole]::Administrator)'

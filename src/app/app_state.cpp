@@ -19,6 +19,7 @@ namespace {
 bool start_listing_quietly(AppState& state) {
     if (state.listing || !state.services.start_listing) return false;
     state.listing = state.services.start_listing();
+    if (state.listing_stale) state.listing_follows_job = true;
     return true;
 }
 
@@ -79,6 +80,7 @@ void apply_listing(AppState& state, Result<Inventory> result) {
         return;
     }
     state.listing_error.reset();
+    if (state.listing_follows_job) state.listing_stale = state.listing_follows_job = false;
     state.inventory = std::move(result.value());
     const std::vector<std::string> warnings = tidy_inventory(*state.inventory);
     state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
@@ -111,6 +113,8 @@ std::optional<double> begin_frame(AppState& state) {
         for (const RunnerEvent& event : state.operation->events.drain()) {
             if (apply_runner_event(*state.operation, state.log, event)) {
                 state.reload_requested = true;
+                state.listing_stale = true;
+                state.listing_follows_job = false;  // a listing running now began before the end
             }
         }
     }
@@ -226,6 +230,7 @@ PageContext page_context(AppState& state) {
                        state.listing_error,
                        state.listing.has_value(),
                        operation_running(state),
+                       state.listing_stale,
                        state.log,
                        state.log_folder,
                        state.requests};

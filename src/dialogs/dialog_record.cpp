@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "model/disk_rules.h"
 #include "model/disk_text.h"
 
 namespace qm {
@@ -96,6 +97,7 @@ FormatPartitionDialog open_format_partition(const Inventory& inventory, const Pa
     d.label = partition.label;
     if (const Disk* disk = find_disk(inventory, partition.disk)) {
         d.disk_name = device_name(*disk);
+        d.windows_disk = is_windows_disk(*disk);
         d.seen = seen_partition(*disk, partition);
     }
     return d;
@@ -130,6 +132,7 @@ LabelLetterDialog open_label_letter(const Inventory& inventory, const Partition&
     d.free_letters = free_drive_letters(inventory);  // D..Z order is sorted
     d.access_paths = user_access_paths(partition);
     if (const Disk* disk = find_disk(inventory, partition.disk)) {
+        d.windows_disk = is_windows_disk(*disk);
         d.seen = seen_partition(*disk, partition);
     }
     return d;
@@ -140,6 +143,8 @@ AdvancedOptionsDialog open_advanced_options(const Disk& disk, const Partition& p
     d.disk = disk.number;
     d.partition = partition.number;
     d.mbr_disk = is_mbr(disk);
+    d.windows_disk = is_windows_disk(disk);
+    d.critical_partition = is_critical_partition(partition);
     d.initial_active = d.active = partition.is_active;
     d.initial_hidden = d.hidden = partition.is_hidden;
     d.initial_no_default_letter = d.no_default_letter = partition.no_default_letter;

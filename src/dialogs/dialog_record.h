@@ -75,6 +75,7 @@ struct FormatPartitionDialog {
     std::string disk_name;                  // device_name of its disk, for the title
     std::string label;
     std::vector<char> free_letters;
+    bool windows_disk = false;  // on the disk the running Windows starts from
     PartitionSeen seen;
 };
 
@@ -105,6 +106,7 @@ struct LabelLetterDialog {
     bool remove_letter = false;
     std::vector<char> free_letters;       // sorted
     std::vector<std::string> access_paths;  // without \\?\ volume paths
+    bool windows_disk = false;  // on the disk the running Windows starts from
     PartitionSeen seen;
 };
 
@@ -112,6 +114,8 @@ struct AdvancedOptionsDialog {
     std::uint32_t disk = 0;
     std::uint32_t partition = 0;
     bool mbr_disk = false;
+    bool windows_disk = false;       // the disk the running Windows starts from
+    bool critical_partition = false; // its boot or system partition
     bool initial_active = false, active = false;
     bool initial_hidden = false, hidden = false;
     bool initial_no_default_letter = false, no_default_letter = false;

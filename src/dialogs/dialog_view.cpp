@@ -197,6 +197,7 @@ Confirmation format_confirmation(const FormatPartitionDialog& d) {
             std::string(choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index)) + ".",
         "Format", format_partition_title(request), format_partition_script(request));
     c.warning = "Every file on it will be lost.";
+    if (d.windows_disk) add_warning(c, WINDOWS_DISK_WARNING);
     c.danger = true;
     c.typed_word = "FORMAT";
     return c;
@@ -343,20 +344,46 @@ Confirmation label_letter_confirmation(const LabelLetterDialog& d) {
                                         update_partition_script(request));
     for (std::string& line : label_letter_change_lines(request)) c.body.push_back(std::move(line));
     if (request.remove_letter || request.new_letter) c.warning = LETTER_WARNING;
+    if (d.windows_disk) add_warning(c, WINDOWS_DISK_WARNING);
     return c;
 }
 
 // Advanced options.
+
+// A read-only boot or system partition, or another active partition on the disk the computer
+// starts from, leaves Windows unable to start; the job refuses both as well.
+std::optional<std::string> advanced_read_only_reason(const AdvancedOptionsDialog& d) {
+    // One that is read only already may still be made writable again.
+    if (d.critical_partition && !d.initial_read_only) return std::string(ADVANCED_CRITICAL_READ_ONLY);
+    return std::nullopt;
+}
+
+// NoDefaultDriveLetter is a GPT attribute (MSFT_Partition SetAttributes: honoured only on GPT
+// disks); the job would fail on MBR.
+std::optional<std::string> advanced_no_letter_reason(const AdvancedOptionsDialog& d) {
+    if (d.mbr_disk) return std::string(ADVANCED_MBR_NO_LETTER);
+    return std::nullopt;
+}
+
+std::optional<std::string> advanced_active_reason(const AdvancedOptionsDialog& d) {
+    if (!d.mbr_disk) return std::string(ADVANCED_GPT_ACTIVE);
+    if (d.windows_disk) return std::string(ADVANCED_RUNNING_ACTIVE);
+    return std::nullopt;
+}
 
 PartitionOptionsRequest advanced_request(const AdvancedOptionsDialog& d) {
     PartitionOptionsRequest r;
     r.disk = d.disk;
     r.partition = d.partition;
     r.seen = identity_of(d.seen);
-    r.read_only = {d.initial_read_only, d.read_only};
-    r.no_default_drive_letter = {d.initial_no_default_letter, d.no_default_letter};
-    // Only an MBR partition can be marked active; a GPT record keeps what it was given.
-    r.active = {d.initial_active, d.mbr_disk ? d.active : d.initial_active};
+    // A box that cannot change keeps what the partition has, whatever the record holds.
+    auto choice = [](bool initial, bool edited, const std::optional<std::string>& blocked) {
+        return AttributeChoice{initial, blocked ? initial : edited};
+    };
+    r.read_only = choice(d.initial_read_only, d.read_only, advanced_read_only_reason(d));
+    r.no_default_drive_letter =
+        choice(d.initial_no_default_letter, d.no_default_letter, advanced_no_letter_reason(d));
+    r.active = choice(d.initial_active, d.active, advanced_active_reason(d));
     r.hidden = {d.initial_hidden, d.hidden};
     return r;
 }
@@ -371,10 +398,12 @@ bool advanced_changed(const AdvancedOptionsDialog& d) {
 
 Confirmation advanced_confirmation(const AdvancedOptionsDialog& d) {
     const PartitionOptionsRequest request = advanced_request(d);
-    return plain_confirmation("Are you sure you want to apply the selected changes?",
-                              partition_of_disk(d.partition, d.disk) + " will get the new settings.",
-                              APPLY_CHANGES_LABEL, partition_options_title(request),
-                              partition_options_script(request));
+    Confirmation c = plain_confirmation(
+        "Are you sure you want to apply the selected changes?",
+        partition_of_disk(d.partition, d.disk) + " will get the new settings.", APPLY_CHANGES_LABEL,
+        partition_options_title(request), partition_options_script(request));
+    if (d.windows_disk) add_warning(c, WINDOWS_DISK_WARNING);
+    return c;
 }
 
 // Scan and repair.

@@ -111,6 +111,25 @@ Confirmation label_letter_confirmation(const LabelLetterDialog& d);
 // Advanced options.
 inline constexpr const char* ADVANCED_TITLE = "Set partition and volume advanced options";
 inline constexpr const char* NO_CHANGES_TEXT = "You haven't made any changes!";
+inline constexpr const char* ADVANCED_READ_ONLY_LABEL = "This partition is read only";
+inline constexpr const char* ADVANCED_NO_LETTER_LABEL =
+    "This partition does not automatically receive a drive letter";
+inline constexpr const char* ADVANCED_ACTIVE_LABEL =
+    "This partition is active (can be booted from) (MBR only)";
+inline constexpr const char* ADVANCED_HIDDEN_LABEL =
+    "This partition is hidden (can not be seen by users or get access paths)";
+inline constexpr const char* ADVANCED_CRITICAL_READ_ONLY =
+    "Windows needs this partition to start, so it can't be made read only.";
+inline constexpr const char* ADVANCED_RUNNING_ACTIVE =
+    "Windows starts from this disk: changing its active partition would stop the computer from "
+    "starting.";
+inline constexpr const char* ADVANCED_GPT_ACTIVE = "Only partitions of MBR disks can be active.";
+inline constexpr const char* ADVANCED_MBR_NO_LETTER =
+    "Windows keeps this setting only on GPT disks.";
+// Why a check box cannot change, or none while it can. A disabled box keeps its first value.
+std::optional<std::string> advanced_read_only_reason(const AdvancedOptionsDialog& d);
+std::optional<std::string> advanced_no_letter_reason(const AdvancedOptionsDialog& d);
+std::optional<std::string> advanced_active_reason(const AdvancedOptionsDialog& d);
 PartitionOptionsRequest advanced_request(const AdvancedOptionsDialog& d);
 bool advanced_changed(const AdvancedOptionsDialog& d);
 Confirmation advanced_confirmation(const AdvancedOptionsDialog& d);

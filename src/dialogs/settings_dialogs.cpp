@@ -36,6 +36,12 @@ void access_path_row(const std::string& path, DialogOutcome& outcome) {
     ImGui::PopID();
 }
 
+// A check box that is disabled, with the reason as its tooltip, while `blocked` holds one.
+void guarded_box(const char* text, bool& value, const std::optional<std::string>& blocked) {
+    check_box(text, value, !blocked);
+    if (blocked) item_tooltip(*blocked);
+}
+
 }  // namespace
 
 DialogOutcome draw_dialog(LabelLetterDialog& d, const Inventory*) {
@@ -80,10 +86,10 @@ DialogOutcome draw_dialog(AdvancedOptionsDialog& d, const Inventory*) {
     dialog_title(ADVANCED_TITLE);
     space(6);
     label("Partition access:", FontFace::Regular, BODY_SIZE, palette::TextMain);
-    check_box("This partition is read only", d.read_only);
-    check_box("This partition does not automatically receive a drive letter", d.no_default_letter);
-    check_box("This partition is active (can be booted from) (MBR only)", d.active, d.mbr_disk);
-    check_box("This partition is hidden (can not be seen by users or get access paths)", d.hidden);
+    guarded_box(ADVANCED_READ_ONLY_LABEL, d.read_only, advanced_read_only_reason(d));
+    guarded_box(ADVANCED_NO_LETTER_LABEL, d.no_default_letter, advanced_no_letter_reason(d));
+    guarded_box(ADVANCED_ACTIVE_LABEL, d.active, advanced_active_reason(d));
+    check_box(ADVANCED_HIDDEN_LABEL, d.hidden);
     const bool changed = advanced_changed(d);
     if (!changed) dim_note(NO_CHANGES_TEXT);
     const ActionChoice choice = action_row(APPLY_CHANGES_LABEL, false, changed);

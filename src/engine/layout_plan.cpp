@@ -163,6 +163,16 @@ LayoutPlan planned_rows(const Disk& source, const PlanInputs& inputs) {
     // With nothing to copy there is nothing to boot either: added system partitions alone would
     // hide the "select at least one partition" problem behind a plan that copies nothing.
     if (plan.empty()) return plan;
+    // FAT32 needs 65527 clusters, and a cluster is at least one sector: on a disk with 4096-byte
+    // sectors an EFI partition under 260 MB cannot be formatted (Microsoft's UEFI/GPT partition
+    // guide), so a smaller source EFI partition grows to that size there.
+    if (inputs.target_sector >= 4096) {
+        for (PlanEntry& e : plan) {
+            if (e.role != "efi") continue;
+            e.size_mb = std::max(e.size_mb, ESP_MB_4K_SECTORS);
+            e.min_mb = std::max(e.min_mb, ESP_MB_4K_SECTORS);
+        }
+    }
     if (inputs.bootable && !mbr) add_gpt_system_partitions(plan, inputs.target_sector);
     if (inputs.bootable && mbr) mark_mbr_active(plan);
     // A FAT32 source may be larger than Windows would format it; the rest stays unallocated.
@@ -312,6 +322,13 @@ LayoutCheck check_layout(const LayoutPlan& plan, std::uint64_t target_size,
     }
     if (plan.empty()) {
         check.problems.push_back("Select at least one partition with a file system to copy.");
+    } else if (std::none_of(plan.begin(), plan.end(), [](const PlanEntry& e) {
+                   return e.role != "efi" && e.role != "msr";
+               })) {
+        // The target is erased first: a copy of boot files alone leaves a disk without Windows
+        // or anything else of the source's.
+        check.problems.push_back(
+            "Select at least one partition besides the EFI system and reserved ones to copy.");
     }
     if (end >= 2 && end < available && available - end + 1 > LEFTOVER_NOTE_MB) {
         check.notes.push_back(size_text((available - end + 1) * BYTES_PER_MB) +

@@ -22,7 +22,8 @@ std::string target(std::uint32_t disk, const std::string& partition) {
     return "-DiskNumber " + num(disk) + " -PartitionNumber " + partition;
 }
 
-// Delete and format stop here, before changing anything, on the running system's partitions.
+// Delete, format and read only stop here, before changing anything, on the running system's
+// partitions.
 std::string refuse_critical_partition_line() {
     return "if ($p.IsBoot -or $p.IsSystem) { throw 'The operation is not allowed on a system or "
            "critical partition.' }\n";
@@ -193,6 +194,17 @@ std::string partition_options_script(const PartitionOptionsRequest& r) {
     };
     const std::string p = num(r.partition);
     std::string s = partition_guard_lines(r.disk, r.partition, r.seen);
+    // Checked before the first change: a read-only boot or system partition, or a different
+    // active partition on the disk the computer starts from, leaves Windows unable to start.
+    if (r.read_only.chosen && !r.read_only.current) {
+        s += "$p = Get-Part " + num(r.disk) + " " + p + "\n";
+        s += refuse_critical_partition_line();
+    }
+    if (r.active.chosen != r.active.current) {
+        s += "$d = Get-Disk -Number " + num(r.disk) + "\n";
+        s += "if ($d.IsBoot -or $d.IsSystem) { throw \"Windows starts from this disk, so its "
+             "active partition can't be changed.\" }\n";
+    }
     for (const Row& row : rows) {
         if (row.choice.chosen == row.choice.current) continue;
         s += "Set-Partition " + target(r.disk, p) + " " + row.parameter + " " +

@@ -223,8 +223,8 @@ void draw_options_step(CopyDiskState& state) {
 
 void draw_start_row(PageContext& context, CopyDiskState& state, const Disk* source,
                     const Disk& target, const LayoutCheck& check) {
-    const std::optional<std::string> reason =
-        start_block_reason(context.operation_running, context.inventory);
+    const std::optional<std::string> reason = copy_start_reason(
+        context.operation_running, context.inventory, context.listing_stale, source);
     const bool enabled = source != nullptr && start_enabled(reason, check.problems.size());
     if (primary_button(START_COPY_LABEL, enabled) && source) {
         context.requests.confirmation = copy_confirmation(state, *source, target);

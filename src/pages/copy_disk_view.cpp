@@ -21,6 +21,8 @@ std::string copy_step_hint(const CopyDiskState& state) {
 
 std::optional<std::string> source_rule(const Disk& disk) {
     if (disk.size == 0) return std::string(NO_MEDIA_REASON);
+    // Windows mounts no volume of an offline disk, so there would be nothing to copy from.
+    if (disk.is_offline) return std::string(OFFLINE_REASON);
     if (disk.partitions.empty()) return std::string(NO_PARTITIONS_REASON);
     return std::nullopt;
 }
@@ -130,6 +132,13 @@ void apply_copy_disk_preselection(CopyDiskState& state, const Inventory& invento
         const Disk* disk = find_disk(inventory, *target);
         if (disk && !target_rule(*disk, state.source)) choose_target(state, *disk);
     }
+}
+
+std::optional<std::string> copy_start_reason(bool operation_running, const Inventory* inventory,
+                                             bool listing_stale, const Disk* source) {
+    if (auto reason = start_block_reason(operation_running, inventory, listing_stale)) return reason;
+    if (source && source->is_offline) return std::string(SOURCE_OFFLINE_REASON);
+    return std::nullopt;
 }
 
 bool start_enabled(const std::optional<std::string>& reason, std::size_t plan_problems) {

@@ -39,6 +39,8 @@ inline constexpr const char* IS_SOURCE_REASON = "This is the source disk.";
 inline constexpr const char* WINDOWS_DISK_REASON =
     "Windows runs from this disk, so it can't be erased.";
 inline constexpr const char* READ_ONLY_REASON = "The disk is read only.";
+inline constexpr const char* OFFLINE_REASON = "The disk is offline.";
+inline constexpr const char* SOURCE_OFFLINE_REASON = "The source disk is offline.";
 
 inline constexpr const char* START_COPY_LABEL = "Start disk copy";
 
@@ -91,6 +93,10 @@ void apply_copy_disk_preselection(CopyDiskState& state, const Inventory& invento
                                   std::optional<std::uint32_t> source,
                                   std::optional<std::uint32_t> target);
 
+// What blocks Start: start_block_reason's reasons, then a source that went offline after it was
+// chosen (the copy erases the target before it first reads the source).
+std::optional<std::string> copy_start_reason(bool operation_running, const Inventory* inventory,
+                                             bool listing_stale, const Disk* source);
 bool start_enabled(const std::optional<std::string>& reason, std::size_t plan_problems);
 
 // "Disk 3  ·  ST2000DM008-2FR102"

@@ -90,8 +90,11 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
     const Inventory& inventory = *context.inventory;
     settle_disk_choices(state, inventory);
 
-    callout(palette::Accent, copy_partition_hint(chosen_source(state, inventory),
-                                                 chosen_dest(state, inventory), state.format_first));
+    const Partition* hint_dest = chosen_dest(state, inventory);
+    callout(palette::Accent,
+            copy_partition_hint(chosen_source(state, inventory), hint_dest, state.format_first,
+                                hint_dest ? partition_copy_context(state, *hint_dest, &inventory)
+                                          : PartitionCopyContext{}));
     space(8);
     {
         StepCard card(1, chosen_source(state, inventory) != nullptr, SOURCE_CARD_TITLE);
@@ -110,7 +113,7 @@ void draw_copy_partition_page(PageContext& context, CopyPartitionState& state) {
     draw_options_card(state);
     space(8);
     const PartitionCopyStartRow row = partition_copy_start_row(
-        state, *source, *dest, context.inventory, context.operation_running);
+        state, *source, *dest, context.inventory, context.operation_running, context.listing_stale);
     for (const std::string& error : row.errors) callout(palette::DangerRed, error);
     if (primary_button(START_PARTITION_COPY_LABEL, row.enabled)) {
         context.requests.confirmation = partition_copy_confirmation(state, *source, *dest, inventory);

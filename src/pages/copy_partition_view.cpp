@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text.h"
+#include "engine/layout_plan.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "model/partition_role.h"
@@ -38,6 +40,24 @@ bool choose_side_disk(const Disk& disk, std::optional<std::uint32_t>& number, Di
     partition.reset();
     partition_seen = {};
     return true;
+}
+
+// Windows' formatters make FAT32 volumes of at most 32 GB and FAT volumes of at most 4 GB, so
+// formatting a larger destination with the source's file system would fail.
+std::optional<std::string> format_size_error(const std::string& file_system, const Partition& dest) {
+    struct Limit {
+        const char* fs;
+        std::uint64_t bytes;
+        const char* text;
+    };
+    const Limit limits[] = {{"FAT32", FAT32_MAX_MB * BYTES_PER_MB, "32 GB"},
+                            {"FAT", 4096 * BYTES_PER_MB, "4 GB"}};
+    for (const Limit& l : limits) {
+        if (!ascii_iequals(file_system, l.fs) || dest.size <= l.bytes) continue;
+        return "Windows formats " + std::string(l.fs) + " only up to " + l.text +
+               ": the destination is " + size_text(dest.size) + ".";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -88,10 +108,19 @@ const Partition* chosen_dest(const CopyPartitionState& state, const Inventory& i
     return listed_partition(inventory, state.dest_disk, state.dest_partition);
 }
 
-std::string copy_partition_hint(const Partition* source, const Partition* dest, bool format_first) {
+PartitionCopyContext partition_copy_context(const CopyPartitionState& state, const Partition& dest,
+                                            const Inventory* inventory) {
+    PartitionCopyContext context;
+    if (inventory) context.dest_disk = find_disk(*inventory, dest.disk);
+    context.bootable = state.bootable;
+    return context;
+}
+
+std::string copy_partition_hint(const Partition* source, const Partition* dest, bool format_first,
+                                const PartitionCopyContext& context) {
     if (!source) return HINT_CHOOSE_SOURCE;
     if (!dest) return HINT_CHOOSE_DEST;
-    if (!partition_copy_errors(*source, *dest, format_first).empty()) return HINT_REFUSED;
+    if (!partition_copy_errors(*source, *dest, format_first, context).empty()) return HINT_REFUSED;
     return HINT_READY;
 }
 
@@ -116,19 +145,36 @@ std::optional<std::uint64_t> bytes_needed(const Partition& source) {
 
 std::uint64_t destination_room(const Partition& dest, bool format_first) {
     if (format_first || dest.volume_size == 0) return dest.size;
-    const std::uint64_t used = used_bytes(dest);
-    const std::uint64_t beside_used = dest.size > used ? dest.size - used : 0;
-    return std::max(beside_used, dest.free);
+    // The files go into the volume as it is: the partition beyond a smaller volume is no room.
+    return dest.free;
 }
 
 std::vector<std::string> partition_copy_errors(const Partition& source, const Partition& dest,
-                                               bool format_first) {
+                                               bool format_first,
+                                               const PartitionCopyContext& context) {
     std::vector<std::string> errors;
     if (source.disk == dest.disk && source.number == dest.number) {
         errors.emplace_back(SAME_PARTITION_ERROR);
     }
     if (is_critical_partition(dest)) errors.emplace_back(CRITICAL_DEST_ERROR);
+    // A reserved partition has no volume to format or fill.
+    if (role_of(dest) == PartitionRole::MicrosoftReserved) errors.emplace_back(RESERVED_DEST_ERROR);
+    if (context.dest_disk && context.dest_disk->is_offline) errors.emplace_back(DEST_OFFLINE_ERROR);
+    if (context.dest_disk && context.dest_disk->is_read_only) {
+        errors.emplace_back(DEST_READ_ONLY_ERROR);
+    }
     if (!has_file_system(source)) errors.emplace_back(SOURCE_NO_FILE_SYSTEM_ERROR);
+    if (format_first) {
+        if (const std::optional<std::string> limit = format_size_error(source.file_system, dest)) {
+            errors.push_back(*limit);
+        }
+    }
+    // The listing looked for Windows only under drive letters; without one the job checks before
+    // it changes anything.
+    if (context.bootable && has_file_system(source) && source.letter && !source.has_windows &&
+        !source.is_boot) {
+        errors.emplace_back(SOURCE_NOT_WINDOWS_ERROR);
+    }
     if (const std::optional<std::uint64_t> need = bytes_needed(source)) {
         const std::uint64_t room = destination_room(dest, format_first);
         if (*need > room) {
@@ -142,10 +188,12 @@ std::vector<std::string> partition_copy_errors(const Partition& source, const Pa
 
 PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
-                                               const Inventory* inventory, bool operation_running) {
+                                               const Inventory* inventory, bool operation_running,
+                                               bool listing_stale) {
     PartitionCopyStartRow row;
-    row.errors = partition_copy_errors(source, dest, state.format_first);
-    row.reason = start_block_reason(operation_running, inventory);
+    row.errors = partition_copy_errors(source, dest, state.format_first,
+                                       partition_copy_context(state, dest, inventory));
+    row.reason = start_block_reason(operation_running, inventory, listing_stale);
     row.enabled = !row.reason && row.errors.empty();
     return row;
 }

@@ -44,6 +44,12 @@ inline constexpr const char* SOURCE_NO_FILE_SYSTEM_ERROR =
     "The source partition has no file system to copy.";
 inline constexpr const char* DEST_NO_FILE_SYSTEM_ERROR =
     "The destination has no file system yet: tick the format option.";
+inline constexpr const char* RESERVED_DEST_ERROR =
+    "The destination is a Microsoft reserved partition, which Windows keeps for itself.";
+inline constexpr const char* DEST_READ_ONLY_ERROR = "The destination disk is read only.";
+inline constexpr const char* DEST_OFFLINE_ERROR = "The destination disk is offline.";
+inline constexpr const char* SOURCE_NOT_WINDOWS_ERROR =
+    "The source partition holds no Windows installation, so the copy can't be made bootable.";
 inline constexpr const char* START_PARTITION_COPY_LABEL = "Start partition copy";
 inline constexpr const char* PARTITION_COPY_CONFIRM_TITLE = "Start partition copy?";
 inline constexpr const char* PARTITION_COPY_CONFIRM_LABEL = "Copy now";
@@ -74,9 +80,18 @@ bool dest_block_lit(const CopyPartitionState& state, const Partition& partition)
 const Partition* chosen_source(const CopyPartitionState& state, const Inventory& inventory);
 const Partition* chosen_dest(const CopyPartitionState& state, const Inventory& inventory);
 
+// What the checks know besides the two partitions and the format option.
+struct PartitionCopyContext {
+    const Disk* dest_disk = nullptr;  // the destination's disk; nothing when it is not listed
+    bool bootable = false;            // the copy is to be made bootable
+};
+PartitionCopyContext partition_copy_context(const CopyPartitionState& state, const Partition& dest,
+                                            const Inventory* inventory);
+
 // The Accent hint above the cards: what to click next, and once both are chosen, what to fix
 // while the checks refuse the copy.
-std::string copy_partition_hint(const Partition* source, const Partition* dest, bool format_first);
+std::string copy_partition_hint(const Partition* source, const Partition* dest, bool format_first,
+                                const PartitionCopyContext& context = {});
 
 // The lines under the maps: "D: Data  ·  NTFS  ·  250 GB used of 931.5 GB" and
 // "E: KINGSTON  ·  FAT32  ·  28.9 GB".
@@ -87,13 +102,15 @@ std::optional<std::string> source_partition_note(const Partition& partition);
 
 // Bytes the files of the source take; nothing when it has no volume to measure.
 std::optional<std::uint64_t> bytes_needed(const Partition& source);
-// Room on the destination: the whole partition when it is formatted first; otherwise the larger of
-// its size less what its volume uses and its free bytes (the partition size without a volume).
+// Room on the destination: the whole partition when it is formatted first; otherwise its volume's
+// free bytes (a volume may be smaller than its partition; the partition size without a volume).
 std::uint64_t destination_room(const Partition& dest, bool format_first);
 
-// The checks, all of them, in their order; empty when the copy may start.
+// The checks, all of them, in their order; empty when the copy may start. Each refuses what would
+// otherwise fail in the job after the destination was already formatted or filled.
 std::vector<std::string> partition_copy_errors(const Partition& source, const Partition& dest,
-                                               bool format_first);
+                                               bool format_first,
+                                               const PartitionCopyContext& context = {});
 
 
 // What the bottom of the page shows once both partitions are chosen: the checks' errors, the
@@ -105,7 +122,8 @@ struct PartitionCopyStartRow {
 };
 PartitionCopyStartRow partition_copy_start_row(const CopyPartitionState& state,
                                                const Partition& source, const Partition& dest,
-                                               const Inventory* inventory, bool operation_running);
+                                               const Inventory* inventory, bool operation_running,
+                                               bool listing_stale);
 
 // The operation for the chosen partitions and options; the job first checks that both are still
 // the partitions the user chose.

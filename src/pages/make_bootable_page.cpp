@@ -143,9 +143,9 @@ void draw_preview(const Disk& disk, const MakeBootableState& state) {
 
 void draw_start_row(PageContext& context, const Disk& disk, const MakeBootableState& state) {
     const std::optional<std::string> reason =
-        start_block_reason(context.operation_running, context.inventory);
-    const bool enabled =
-        make_bootable_enabled(disk, state, context.inventory, context.operation_running);
+        start_block_reason(context.operation_running, context.inventory, context.listing_stale);
+    const bool enabled = make_bootable_enabled(disk, state, context.inventory,
+                                               context.operation_running, context.listing_stale);
     if (primary_button(MB_START_LABEL, enabled)) {
         context.requests.confirmation = make_bootable_confirmation(disk, state);
     }

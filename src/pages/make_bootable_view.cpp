@@ -215,8 +215,8 @@ std::string bcdboot_preview(const Disk& disk, const MakeBootableState& state) {
 }
 
 bool make_bootable_enabled(const Disk& disk, const MakeBootableState& state,
-                           const Inventory* inventory, bool operation_running) {
-    return !start_block_reason(operation_running, inventory) &&
+                           const Inventory* inventory, bool operation_running, bool listing_stale) {
+    return !start_block_reason(operation_running, inventory, listing_stale) &&
            boot_disk_facts(disk, state).windows != nullptr;
 }
 

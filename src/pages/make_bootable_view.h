@@ -154,7 +154,7 @@ std::string_view language_shown_name(std::string_view code);
 std::string bcdboot_preview(const Disk& disk, const MakeBootableState& state);
 
 bool make_bootable_enabled(const Disk& disk, const MakeBootableState& state,
-                           const Inventory* inventory, bool operation_running);
+                           const Inventory* inventory, bool operation_running, bool listing_stale);
 
 // Free space below this makes New-EspPartition shrink the Windows partition first: the EFI
 // partition's size plus 2 MB. The partition is 260 MB on disks with 4096-byte sectors.

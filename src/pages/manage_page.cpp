@@ -37,7 +37,8 @@ void draw_disk_panel(PageContext& context, ManagePageState& page, const Disk& di
     space(6);
 
     // Looked up after the map so that a click shows its effect in the same frame.
-    const ManageFacts facts = manage_facts(context.inventory, context.operation_running, page);
+    const ManageFacts facts = manage_facts(context.inventory, context.operation_running,
+                                           context.listing_stale, page);
     row_label(MANAGE_DISK_ROW);
     bool first = true;
     for (DiskAction action : DISK_ACTIONS) {

@@ -7,6 +7,7 @@
 #include "engine/disk_ops.h"
 #include "engine/drive_letter.h"
 #include "engine/partition_ops.h"
+#include "model/disk_rules.h"
 #include "model/disk_text.h"
 #include "model/partition_role.h"
 
@@ -65,19 +66,18 @@ bool ManageFacts::extent_selected() const {
     return false;
 }
 
-bool ManageFacts::allowed() const {
-    return !operation_running && inventory != nullptr && inventory->admin;
-}
+bool ManageFacts::allowed() const { return !reason(); }
 
 std::optional<std::string> ManageFacts::reason() const {
-    return start_block_reason(operation_running, inventory);
+    return start_block_reason(operation_running, inventory, listing_stale);
 }
 
-ManageFacts manage_facts(const Inventory* inventory, bool operation_running,
+ManageFacts manage_facts(const Inventory* inventory, bool operation_running, bool listing_stale,
                          const ManagePageState& page) {
     ManageFacts facts;
     facts.inventory = inventory;
     facts.operation_running = operation_running;
+    facts.listing_stale = listing_stale;
     facts.selection = page.selection;
     facts.disk_seen = page.disk_seen;
     facts.partition_seen = page.partition_seen;
@@ -249,6 +249,7 @@ Confirmation delete_confirmation(const Disk& disk, const Partition& partition,
     // Named with its disk in full: two sticks of one make differ only in their serial numbers.
     c.body = {"Are you sure you want to delete " + partition_device_name(disk, partition) + "?"};
     c.warning = "Every file on it will be lost.";
+    if (is_windows_disk(disk)) add_warning(c, WINDOWS_DISK_WARNING);
     c.danger = true;
     c.typed_word = "DELETE";
     c.confirm_label = "Delete partition";

@@ -66,6 +66,7 @@ inline constexpr PartitionAction PARTITION_ACTIONS[] = {
 struct ManageFacts {
     const Inventory* inventory = nullptr;  // none before the first good listing
     bool operation_running = false;        // an operation runs and has no result yet
+    bool listing_stale = false;            // an operation ended; the listing after it is awaited
     const Disk* disk = nullptr;            // the shown disk, when it is listed
     MapSelection selection;
     DiskSeen disk_seen;                    // the shown disk and the selected partition as the
@@ -76,14 +77,16 @@ struct ManageFacts {
     const Partition* partition() const;
     // The selected unallocated extent, when one is selected on a listed disk.
     bool extent_selected() const;
-    // No operation runs and the listing says the program has administrator rights.
+    // No operation runs, the listing is not older than the last operation's end and it says the
+    // program has administrator rights.
     bool allowed() const;
-    // Why disk-changing actions are off: a running operation, else missing rights; else none.
+    // Why disk-changing actions are off: a running operation, else a listing from before the last
+    // operation ended, else missing rights; else none.
     std::optional<std::string> reason() const;
 };
 
 // The facts for this frame: the shown disk looked up in the listing.
-ManageFacts manage_facts(const Inventory* inventory, bool operation_running,
+ManageFacts manage_facts(const Inventory* inventory, bool operation_running, bool listing_stale,
                          const ManagePageState& page);
 
 // Before drawing: with no disk ever shown, the first listed disk becomes the shown one.

@@ -38,6 +38,7 @@ struct PageContext {
     const std::optional<std::string>& listing_error;
     bool listing_running = false;
     bool operation_running = false;        // an operation runs and has no result yet
+    bool listing_stale = false;            // an operation ended; the listing after it is awaited
     ActivityLog& log;
     const std::string& log_folder;
     PageRequests& requests;

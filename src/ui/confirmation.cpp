@@ -21,6 +21,10 @@ bool confirm_enabled(const Confirmation& confirmation) {
     return !confirmation.typed_word || typed_word_matches(confirmation.typed, *confirmation.typed_word);
 }
 
+void add_warning(Confirmation& c, std::string_view line) {
+    c.warning = c.warning ? *c.warning + "\n" + std::string(line) : std::string(line);
+}
+
 std::string typed_word_prompt(std::string_view word) {
     return "To confirm, type " + std::string(word) + " below:";
 }

@@ -28,6 +28,13 @@ inline constexpr const char* CONFIRM_CANCEL_TOOLTIP =
 inline constexpr const char* SHOW_SCRIPT_LABEL = "Show the script";
 inline constexpr const char* COPY_SCRIPT_LABEL = "Copy";
 
+// Said on every change to a partition of the disk the running Windows starts from.
+inline constexpr const char* WINDOWS_DISK_WARNING =
+    "This is the disk Windows runs from: a mistake here can stop the computer from starting.";
+
+// Adds a line to the warning, under what it says already.
+void add_warning(Confirmation& confirmation, std::string_view line);
+
 // The typed text, without white space at its ends, is the word in any ASCII letter case.
 bool typed_word_matches(std::string_view typed, std::string_view word);
 // The confirm button is enabled: no word is asked for, or the typed text matches it.

@@ -365,9 +365,13 @@ function Set-Partition {
                 if ($bound.ContainsKey('IsReadOnly')) { $p.IsReadOnly = $IsReadOnly }
                 # NoDefaultDriveLetter is the GPT basic data attribute 0x8000000000000000
                 # (GPT_BASIC_DATA_ATTRIBUTE_NO_DRIVE_LETTER: PARTITION_INFORMATION_GPT and diskpart's
-                # "gpt attributes", Microsoft's documentation); an MBR entry has no attribute field,
-                # so on MBR the setting is accepted and has no effect.
-                if ($bound.ContainsKey('NoDefaultDriveLetter') -and $gpt) { $p.NoDefaultDriveLetter = $NoDefaultDriveLetter }
+                # "gpt attributes", Microsoft's documentation). MSFT_Partition SetAttributes: it "is
+                # only honored for GPT disks", and 41006 "The parameter is not valid for this type
+                # of partition." is its refusal.
+                if ($bound.ContainsKey('NoDefaultDriveLetter')) {
+                    if (-not $gpt) { Fail 'The parameter is not valid for this type of partition.' 'InvalidArgument' }
+                    $p.NoDefaultDriveLetter = $NoDefaultDriveLetter
+                }
                 if ($bound.ContainsKey('IsShadowCopy')) { $p.IsShadowCopy = $IsShadowCopy }
                 if ($bound.ContainsKey('NewDriveLetter')) { Set-SimLetter $s $ref ([string]$NewDriveLetter) }
             } | Out-Null

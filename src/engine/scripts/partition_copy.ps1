@@ -6,6 +6,14 @@ function Invoke-PartitionCopy([int]$SD, [int]$SN, [int]$DD, [int]$DN, [bool]$For
     if ($dest.IsBoot -or $dest.IsSystem) {
         throw 'The operation is not allowed on a system or critical partition.'
     }
+    # Make-Bootable looks for Windows only after the copy: a source without it would cost the
+    # destination's files and the whole copy before the job could say so.
+    if ($Bootable) {
+        $from = Mount-Part $SD $SN
+        if (-not (Test-Path -LiteralPath "$from\Windows\System32\kernel32.dll")) {
+            throw "The source partition holds no Windows installation, so the copy can't be made bootable."
+        }
+    }
     Prog 1
 
     if ($FormatFirst) {

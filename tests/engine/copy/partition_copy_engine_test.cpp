@@ -209,6 +209,40 @@ TEST_F(PartitionCopyJob, AFatalRobocopyErrorEndsTheJob) {
     EXPECT_FALSE(job.has(EntryKind::Success, "Successfully copied the partition 2"));
 }
 
+// Bootable from a source without Windows: refused before the destination is formatted, not after
+// the whole copy.
+TEST_F(PartitionCopyJob, BootableFromASourceWithoutWindowsChangesNothing) {
+    use_machine("copy-lab");
+    const nlohmann::json before = state();
+    PartitionCopyRequest r = photos_to_backup(true);
+    r.bootable = true;
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    EXPECT_EQ(job.finished, (Finished{false, "The source partition holds no Windows installation, "
+                                             "so the copy can't be made bootable."}))
+        << job.transcript();
+    EXPECT_EQ(job.steps(), std::vector<std::string>{"Preparing the partition copy ..."});
+    EXPECT_EQ(state()["disks"], before["disks"]);
+    EXPECT_EQ(read_file(volume_dir(1, 3) / "only-here.txt"), "a file only the destination has\n");
+}
+
+// The Windows check before the copy leaves the bootable copy of Windows itself as it was.
+TEST_F(PartitionCopyJob, BootableCopyOfWindowsCopiesThenWritesBootFiles) {
+    use_machine("copy-lab");
+    PartitionCopyRequest r = photos_to_backup(true);
+    r.source_disk = 0;
+    r.source_partition = 3;
+    r.label = "Windows";
+    r.bootable = true;
+    r.snap = false;
+    const JobRun job = run(partition_copy_title(r), partition_copy_body(r));
+    ASSERT_TRUE(job.finished.success) << job.transcript();
+    EXPECT_TRUE(job.has(EntryKind::Success, "Successfully copied the partition 3")) << job.transcript();
+    EXPECT_GE(job.position(EntryKind::Success, "Successfully copied the partition 3"),
+              job.position(EntryKind::Success, "Successfully formatted the partition 3"));
+    EXPECT_TRUE(fs::exists(volume_dir(1, 3) / "Windows/System32/kernel32.dll"));
+    EXPECT_EQ(state()["records"]["bcdboot"].size(), 1u) << job.transcript();
+}
+
 TEST_F(PartitionCopyJob, CopyOntoTheRunningWindowsIsRefused) {
     use_machine("copy-lab");
     const nlohmann::json before = state();

@@ -176,6 +176,44 @@ TEST_F(PartitionOpsOnMachine, DeleteAndFormatRefuseCriticalPartitions) {
         volume_file(partition(after, 0, 1), "EFI/Microsoft/Boot/bootmgfw.efi")));
 }
 
+TEST_F(PartitionOpsOnMachine, OptionsKeepTheRunningMbrDiskStartable) {
+    // Disk 0: active System Reserved (1, system), C: (2, boot), recovery (3).
+    ASSERT_NO_FATAL_FAILURE(make_machine("bios-mbr"));
+    const auto before = state();
+    const std::string running = "Windows starts from this disk, so its active partition can't be changed.";
+    struct Case {
+        std::uint32_t partition;
+        AttributeChoice read_only, active;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {2, {false, false}, {false, true}, running},   // Active moves off System Reserved
+        {1, {false, false}, {true, false}, running},   // no active partition left
+        {1, {false, true}, {true, true}, CRITICAL},    // System Reserved made read only
+        {2, {false, true}, {false, false}, CRITICAL},  // C: made read only
+    };
+    for (const Case& c : cases) {
+        PartitionOptionsRequest r{0, c.partition, c.read_only, {false, false}, c.active, {false, false}};
+        const JobRun job = run(partition_options_title(r), partition_options_script(r));
+        EXPECT_EQ(job.finished, (Finished{false, c.refusal})) << job.text();
+    }
+    EXPECT_EQ(disk(state(), 0), disk(before, 0));
+
+    // The empty data disk beside it may have its partition marked active.
+    CreatePartitionRequest create;
+    create.disk = 1;
+    create.gpt = false;
+    create.offset = 1048576;
+    create.use_all_space = false;
+    create.size_mb = 100;
+    create.format = false;
+    ASSERT_TRUE(run(create_partition_title(create), create_partition_script(create)).finished.success);
+    PartitionOptionsRequest active{1, 1, {false, false}, {false, false}, {false, true}, {false, false}};
+    const JobRun job = run(partition_options_title(active), partition_options_script(active));
+    EXPECT_EQ(job.finished, (Finished{true, "Partition 1 was updated."})) << job.text();
+    EXPECT_TRUE(partition(state(), 1, 1).at("IsActive").get<bool>());
+}
+
 TEST_F(PartitionOpsOnMachine, RepairSaysWhatItFoundInASentence) {
     // D: has errors: a scan finds them, a spot fix fixes them, and a scan then finds none.
     ASSERT_NO_FATAL_FAILURE(make_machine("default", ".disks[1].partitions[1].volume.errors = true"));

@@ -52,6 +52,8 @@ TEST(CopyDiskView, SourceAndTargetRules) {
     read_only_windows.is_read_only = true;
     Disk empty_source = card_reader();
     empty_source.number = 9;
+    Disk offline = data_disk();
+    offline.is_offline = true;
 
     struct Case {
         Disk disk;
@@ -70,6 +72,8 @@ TEST(CopyDiskView, SourceAndTargetRules) {
         {empty_source, 9, "No media in this drive.", "This is the source disk."},
         {read_only, 0, "This disk has no partitions to copy.", "The disk is read only."},
         {read_only_windows, 1, std::nullopt, "Windows runs from this disk, so it can't be erased."},
+        // Windows mounts none of its volumes: the copy would erase the target, then fail.
+        {offline, 0, "The disk is offline.", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("disk " + std::to_string(c.disk.number));
@@ -197,7 +201,7 @@ TEST(CopyDiskView, AnEnlargedRowRunningIntoTheNextOneIsAnErrorThere) {
     CopyDiskState state = planned(inventory, 0, 3);
     const Disk& target = disk(inventory, 3);
     ASSERT_TRUE(plan_check(state, target).problems.empty());
-    const auto reason = start_block_reason(false, &inventory);
+    const auto reason = start_block_reason(false, &inventory, false);
     EXPECT_TRUE(start_enabled(reason, plan_check(state, target).problems.size()));
 
     state.plan[2].size_mb += 10;  // C: Windows now ends 10 MB into the recovery partition
@@ -236,7 +240,7 @@ TEST(CopyDiskView, LeftoverOf64MbIsNoNoteAnd65MbIs) {
     const Inventory inventory = pc_inventory();
     CopyDiskState state = planned(inventory, 1, 3);
     const Disk target = raw_disk(3, 1000 * MB);  // 998 MB available
-    state.plan.resize(1);
+    state.plan = {state.plan.back()};  // the data partition alone
     state.plan[0].offset_mb = 1;
     state.plan[0].min_mb = 32;
 
@@ -266,11 +270,23 @@ TEST(CopyDiskView, StartReasons) {
     Inventory viewer = pc_inventory(false);
     const std::string needs_admin =
         "Needs administrator rights: use \"Restart as administrator\" at the top.";
-    EXPECT_EQ(start_block_reason(true, &admin), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(true, nullptr), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(false, nullptr), needs_admin);
-    EXPECT_EQ(start_block_reason(false, &viewer), needs_admin);
-    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
+    EXPECT_EQ(start_block_reason(true, &admin, false), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(true, nullptr, false), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(false, nullptr, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &viewer, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &admin, false), std::nullopt);
+    // After a job, until the listing that follows it: the running job still comes first.
+    const std::string refresh = "Wait for the disk list to refresh.";
+    EXPECT_EQ(start_block_reason(false, &admin, true), refresh);
+    EXPECT_EQ(start_block_reason(false, &viewer, true), refresh);
+    EXPECT_EQ(start_block_reason(true, &admin, true), "Wait for the current operation to finish.");
+    // A source chosen while it was online that a later listing shows offline.
+    Disk source = data_disk();
+    EXPECT_EQ(copy_start_reason(false, &admin, false, &source), std::nullopt);
+    source.is_offline = true;
+    EXPECT_EQ(copy_start_reason(false, &admin, false, &source), "The source disk is offline.");
+    EXPECT_EQ(copy_start_reason(false, &viewer, false, &source), needs_admin);
+    EXPECT_EQ(copy_start_reason(false, &admin, true, &source), refresh);
     EXPECT_FALSE(start_enabled(needs_admin, 0));
     EXPECT_FALSE(start_enabled(std::nullopt, 1));
     EXPECT_TRUE(start_enabled(std::nullopt, 0));

@@ -488,6 +488,61 @@ TEST(AdvancedDialog, OnlyChangesCount) {
     EXPECT_TRUE(has(advanced_confirmation(m).script, "-IsActive $true"));
 }
 
+// The running MBR disk of a BIOS computer: an active System Reserved partition and C:.
+TEST(AdvancedDialog, RunningMbrDiskKeepsItsBootSettings) {
+    Partition reserved = test::data_partition(0, 1, MIB, 500 * MIB, std::nullopt, "NTFS", "System Reserved");
+    reserved.is_active = true;
+    reserved.is_system = true;
+    Partition windows = test::data_partition(0, 2, 501 * MIB, 100 * GIB, 'C');
+    windows.is_boot = true;
+    Partition data = test::data_partition(0, 3, 101 * GIB, 20 * GIB, 'D');
+    Disk disk = test::gpt_disk(0, 128 * GIB, {reserved, windows, data});
+    disk.style = "MBR";
+    disk.is_boot = disk.is_system = true;
+
+    struct Case {
+        const Partition& partition;
+        bool read_only_blocked;
+    };
+    for (const Case& k : std::vector<Case>{{reserved, true}, {windows, true}, {data, false}}) {
+        AdvancedOptionsDialog d = open_advanced_options(disk, k.partition);
+        // Ticking Active anywhere moves the flag off System Reserved; unticking it there leaves
+        // none: either way the computer no longer starts.
+        EXPECT_EQ(advanced_active_reason(d), std::string(ADVANCED_RUNNING_ACTIVE)) << k.partition.number;
+        d.active = !d.initial_active;
+        EXPECT_FALSE(advanced_changed(d)) << k.partition.number;
+        EXPECT_EQ(advanced_read_only_reason(d).has_value(), k.read_only_blocked) << k.partition.number;
+        d.read_only = true;
+        EXPECT_EQ(advanced_changed(d), !k.read_only_blocked) << k.partition.number;
+        // NoDefaultDriveLetter is a GPT attribute.
+        EXPECT_EQ(advanced_no_letter_reason(d), std::string(ADVANCED_MBR_NO_LETTER));
+        d.read_only = false;
+        d.no_default_letter = true;
+        EXPECT_FALSE(advanced_changed(d)) << k.partition.number;
+        EXPECT_FALSE(has(advanced_confirmation(d).script, "Set-Partition")) << k.partition.number;
+    }
+
+    // The same layout on a second disk the computer does not start from: Active is free.
+    Disk other = disk;
+    other.number = 1;
+    other.is_boot = other.is_system = false;
+    for (Partition& p : other.partitions) p.is_boot = p.is_system = false;
+    AdvancedOptionsDialog d = open_advanced_options(other, other.partitions[1]);
+    EXPECT_EQ(advanced_active_reason(d), std::nullopt);
+    EXPECT_EQ(advanced_read_only_reason(d), std::nullopt);
+    d.active = true;
+    EXPECT_TRUE(has(advanced_confirmation(d).script, "-IsActive $true"));
+
+    // A boot partition that is read only already may be made writable again.
+    windows.is_read_only = true;
+    EXPECT_EQ(advanced_read_only_reason(open_advanced_options(disk, windows)), std::nullopt);
+    // On GPT the active box says why it is off, and NoDefaultDriveLetter is offered.
+    Disk gpt = test::gpt_disk(1, 100 * GIB, {data});
+    AdvancedOptionsDialog g = open_advanced_options(gpt, data);
+    EXPECT_EQ(advanced_active_reason(g), std::string(ADVANCED_GPT_ACTIVE));
+    EXPECT_EQ(advanced_no_letter_reason(g), std::nullopt);
+}
+
 TEST(RepairDialog, ModesAndConfirmation) {
     ScanRepairDialog d = open_scan_repair('e');
     EXPECT_EQ(repair_title(d), "Repair a volume: E:");

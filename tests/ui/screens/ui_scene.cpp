@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         } else if (scene == "delete-twin" && !staged) {
             // As the clicks would: the second stick, its second partition, Delete partition.
             manage_select(state, 3, offset_of(*state.inventory, 3, 2));
-            const ManageFacts facts = manage_facts(&*state.inventory, false, state.manage);
+            const ManageFacts facts = manage_facts(&*state.inventory, false, false, state.manage);
             run_partition_action(PartitionAction::Delete, facts,
                                  ManageTargets{state.dialog, state.requests,
                                                state.services.start_size_query});

@@ -139,6 +139,46 @@ TEST_F(AppStateTest, OperationEventsThenReloadEvenAfterFailure) {
     EXPECT_FALSE(state.operation);
 }
 
+// Between a job's end and the listing that follows it, the pages show the disks as they were:
+// Start waits, and a listing that began before the end does not count.
+TEST_F(AppStateTest, PagesWaitForTheListingAfterAJob) {
+    AppState state = start();
+    host.finish_listing(inventory_of(2));
+    begin_frame(state);
+    auto reason = [&] {
+        const PageContext context = page_context(state);
+        return start_block_reason(context.operation_running, context.inventory,
+                                  context.listing_stale);
+    };
+    EXPECT_EQ(reason(), std::nullopt);
+
+    state.confirmation = erase_confirmation();
+    confirm_pending(state);
+    begin_frame(state);
+    start_listing(state);  // the user pressed Reload while the job ran
+    host.send(Finished{true, "Done."});
+    begin_frame(state);
+    EXPECT_FALSE(operation_running(state));
+    EXPECT_EQ(reason(), "Wait for the disk list to refresh.");
+    EXPECT_EQ(manage_facts(page_context(state).inventory, false, page_context(state).listing_stale,
+                           state.manage)
+                  .reason(),
+              "Wait for the disk list to refresh.");
+
+    host.finish_listing(inventory_of(2));  // the listing that began while the job ran
+    begin_frame(state);
+    EXPECT_EQ(reason(), "Wait for the disk list to refresh.");
+    ASSERT_TRUE(state.listing);  // the reload after the job has started now
+    host.finish_listing(fail("Windows did not list any disks."));
+    begin_frame(state);
+    EXPECT_EQ(reason(), "Wait for the disk list to refresh.");  // still the old disks
+
+    start_listing(state);
+    host.finish_listing(inventory_of(2));
+    begin_frame(state);
+    EXPECT_EQ(reason(), std::nullopt);
+}
+
 TEST_F(AppStateTest, ReloadWaitsForARunningListing) {
     AppState state = start();
     state.reload_requested = true;

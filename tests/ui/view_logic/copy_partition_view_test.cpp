@@ -285,10 +285,15 @@ TEST(CopyPartitionChecks, RoomOnTheDestination) {
     EXPECT_EQ(destination_room(dest, false), 35 * GB);
     EXPECT_EQ(destination_room(dest, true), 50 * GB);
 
-    // A volume smaller than its partition: the partition less what is used counts when larger.
+    // A volume smaller than its partition: only its free bytes take files, not the partition
+    // beyond it.
     const Partition small_volume =
         with_volume(part(2, 1, MB, 50 * GB, ""), 'E', "Stick", "exFAT", 40 * GB, 25 * GB);
-    EXPECT_EQ(destination_room(small_volume, false), 35 * GB);
+    EXPECT_EQ(destination_room(small_volume, false), 25 * GB);
+    EXPECT_EQ(partition_copy_errors(source_using(30 * GB), small_volume, false),
+              std::vector<std::string>{
+                  "The destination is too small: the files need 30.0 GB and it has 25.0 GB."});
+    EXPECT_EQ(destination_room(small_volume, true), 50 * GB);
     // Without a volume the whole partition.
     EXPECT_EQ(destination_room(part(1, 2, 0, 50 * GB, BASIC), false), 50 * GB);
 
@@ -352,6 +357,82 @@ TEST(CopyPartitionChecks, EachCheckInItsOrder) {
     }
 }
 
+// What would fail in the job only after ERASE was typed and the destination formatted or filled.
+TEST(CopyPartitionChecks, DestinationsTheJobWouldFailOn) {
+    Inventory inventory = machine();
+    const Partition& data = inventory.disks[1].partitions[0];
+    const Partition& unformatted = inventory.disks[1].partitions[1];  // RAW, 50 GB
+    const Partition& reserved = inventory.disks[0].partitions[1];
+    const Partition& stick = inventory.disks[2].partitions[0];
+    const Partition fat32_source =
+        with_volume(part(3, 1, MB, 8 * GB, ""), 'F', "SMALL", "FAT32", 8 * GB, 7 * GB);
+    Partition small_raw = part(1, 2, MB + 100 * GB, 32 * GB, BASIC);
+    Disk read_only = inventory.disks[2];
+    read_only.is_read_only = true;
+    Disk offline = inventory.disks[2];
+    offline.is_offline = true;
+    struct Case {
+        const char* what;
+        const Partition& source;
+        const Partition& dest;
+        bool format_first;
+        PartitionCopyContext context;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"onto the Microsoft reserved partition", data, reserved, true, {},
+         {"The destination is a Microsoft reserved partition, which Windows keeps for itself.",
+          "The destination is too small: the files need 34.0 GB and it has 16 MB."}},
+        {"RAW to FAT32 over 32 GB", fat32_source, unformatted, true, {},
+         {"Windows formats FAT32 only up to 32 GB: the destination is 50.0 GB."}},
+        {"RAW to FAT32 of exactly 32 GB", fat32_source, small_raw, true, {}, {}},
+        {"FAT32 into a larger volume that stays as it is", fat32_source, stick, false, {}, {}},
+        {"onto a read-only disk", data, stick, true, {&read_only, false},
+         {"The destination disk is read only."}},
+        {"onto an offline disk", data, stick, false, {&offline, false},
+         {"The destination disk is offline."}},
+        {"onto a disk that is fine", data, stick, true, {&inventory.disks[2], false}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(partition_copy_errors(c.source, c.dest, c.format_first, c.context), c.errors)
+            << c.what;
+    }
+    // The page finds the destination's disk in the listing.
+    inventory.disks[2].is_read_only = true;
+    const CopyPartitionState state = chosen(1, 1, 2, 1);
+    EXPECT_EQ(partition_copy_start_row(state, data, stick, &inventory, false, false).errors,
+              std::vector<std::string>{"The destination disk is read only."});
+}
+
+// Bootable: the listing knows whether a lettered partition holds Windows; without a letter it
+// does not know, and the job looks before it changes anything.
+TEST(CopyPartitionChecks, BootableNeedsWindowsOnTheSource) {
+    const Inventory inventory = machine();
+    const Partition& windows = inventory.disks[0].partitions[2];
+    const Partition& data = inventory.disks[1].partitions[0];
+    const Partition& unformatted = inventory.disks[1].partitions[1];
+    Partition unlettered = data;
+    unlettered.letter.reset();
+    const std::string refusal =
+        "The source partition holds no Windows installation, so the copy can't be made bootable.";
+    const PartitionCopyContext bootable{nullptr, true};
+    EXPECT_EQ(partition_copy_errors(data, unformatted, true, bootable), std::vector<std::string>{refusal});
+    EXPECT_TRUE(partition_copy_errors(data, unformatted, true, {}).empty());
+    const Partition big = part(3, 1, MB, 500 * GB, BASIC);
+    EXPECT_TRUE(partition_copy_errors(windows, big, true, bootable).empty());
+    EXPECT_TRUE(partition_copy_errors(unlettered, unformatted, true, bootable).empty());
+
+    CopyPartitionState state = chosen(1, 1, 1, 2);
+    state.bootable = true;
+    const PartitionCopyStartRow row =
+        partition_copy_start_row(state, data, unformatted, &inventory, false, false);
+    EXPECT_FALSE(row.enabled);
+    EXPECT_EQ(row.errors, std::vector<std::string>{refusal});
+    EXPECT_EQ(copy_partition_hint(&data, &unformatted, true,
+                                  partition_copy_context(state, unformatted, &inventory)),
+              "Fix what is shown in red below, or click other partitions");
+}
+
 TEST(CopyPartitionStart, Reasons) {
     Inventory admin = machine();
     Inventory viewer = machine();
@@ -359,11 +440,11 @@ TEST(CopyPartitionStart, Reasons) {
     const std::string wait = "Wait for the current operation to finish.";
     const std::string needs_admin =
         "Needs administrator rights: use \"Restart as administrator\" at the top.";
-    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
-    EXPECT_EQ(start_block_reason(true, &admin), wait);
-    EXPECT_EQ(start_block_reason(true, &viewer), wait);  // the running job comes first
-    EXPECT_EQ(start_block_reason(false, &viewer), needs_admin);
-    EXPECT_EQ(start_block_reason(false, nullptr), needs_admin);
+    EXPECT_EQ(start_block_reason(false, &admin, false), std::nullopt);
+    EXPECT_EQ(start_block_reason(true, &admin, false), wait);
+    EXPECT_EQ(start_block_reason(true, &viewer, false), wait);  // the running job comes first
+    EXPECT_EQ(start_block_reason(false, &viewer, false), needs_admin);
+    EXPECT_EQ(start_block_reason(false, nullptr, false), needs_admin);
 }
 
 TEST(CopyPartitionStart, EnabledOnlyWithoutReasonAndWithoutError) {
@@ -375,19 +456,19 @@ TEST(CopyPartitionStart, EnabledOnlyWithoutReasonAndWithoutError) {
     const Partition& stick = inventory.disks[2].partitions[0];
     CopyPartitionState state = chosen(1, 1, 2, 1);
 
-    PartitionCopyStartRow row = partition_copy_start_row(state, data, stick, &inventory, false);
+    PartitionCopyStartRow row = partition_copy_start_row(state, data, stick, &inventory, false, false);
     EXPECT_TRUE(row.enabled);
     EXPECT_TRUE(row.errors.empty());
     EXPECT_FALSE(row.reason);
 
-    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &inventory, true).enabled);
-    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &viewer, false).enabled);
-    EXPECT_FALSE(partition_copy_start_row(state, data, data, &inventory, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &inventory, true, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, stick, &viewer, false, false).enabled);
+    EXPECT_FALSE(partition_copy_start_row(state, data, data, &inventory, false, false).enabled);
 
     // The option decides: formatting off onto a partition without a file system.
-    EXPECT_TRUE(partition_copy_start_row(state, data, unformatted, &inventory, false).enabled);
+    EXPECT_TRUE(partition_copy_start_row(state, data, unformatted, &inventory, false, false).enabled);
     state.format_first = false;
-    row = partition_copy_start_row(state, data, unformatted, &inventory, false);
+    row = partition_copy_start_row(state, data, unformatted, &inventory, false, false);
     EXPECT_FALSE(row.enabled);
     EXPECT_EQ(row.errors,
               std::vector<std::string>{"The destination has no file system yet: tick the format option."});

@@ -285,19 +285,19 @@ TEST(MakeBootableStart, ReasonsAndEnabledFlag) {
     admin.admin = true;
     Inventory viewer;
     const Disk disk = mbr_windows_disk(5, true);
-    EXPECT_EQ(start_block_reason(true, &admin), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(true, &viewer), "Wait for the current operation to finish.");
-    EXPECT_EQ(start_block_reason(false, &viewer),
+    EXPECT_EQ(start_block_reason(true, &admin, false), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(true, &viewer, false), "Wait for the current operation to finish.");
+    EXPECT_EQ(start_block_reason(false, &viewer, false),
               "Needs administrator rights: use \"Restart as administrator\" at the top.");
-    EXPECT_EQ(start_block_reason(false, nullptr),
+    EXPECT_EQ(start_block_reason(false, nullptr, false),
               "Needs administrator rights: use \"Restart as administrator\" at the top.");
-    EXPECT_EQ(start_block_reason(false, &admin), std::nullopt);
+    EXPECT_EQ(start_block_reason(false, &admin, false), std::nullopt);
 
-    EXPECT_TRUE(make_bootable_enabled(disk, chosen(disk, 2), &admin, false));
-    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 2), &viewer, false));
-    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 2), &admin, true));
-    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, std::nullopt), &admin, false));
-    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 7), &admin, false));  // gone from the list
+    EXPECT_TRUE(make_bootable_enabled(disk, chosen(disk, 2), &admin, false, false));
+    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 2), &viewer, false, false));
+    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 2), &admin, true, false));
+    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, std::nullopt), &admin, false, false));
+    EXPECT_FALSE(make_bootable_enabled(disk, chosen(disk, 7), &admin, false, false));  // gone from the list
 
     EXPECT_TRUE(boot_check_enabled(&admin, false));
     EXPECT_FALSE(boot_check_enabled(&admin, true));

@@ -62,7 +62,7 @@ TEST(ManageChoices, FollowTheirDevicesAcrossListings) {
         EXPECT_EQ(lines(notes), c.lines);
 
         // Delete acts on the partition the user clicked, under its number now.
-        const ManageFacts facts = manage_facts(&c.after, false, page);
+        const ManageFacts facts = manage_facts(&c.after, false, false, page);
         if (const Partition* p = facts.partition()) {
             EXPECT_EQ(p->label, "USB");
             const Confirmation confirm =

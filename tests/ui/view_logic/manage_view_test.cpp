@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <variant>
 
+#include "dialogs/dialog_view.h"
 #include "engine/disk_ops.h"
 #include "engine/partition_ops.h"
 #include "pages/manage_actions.h"
@@ -59,7 +61,7 @@ struct Fixture {
                                  ? find_partition(*disk, s.selection.partition)
                                  : nullptr;
         if (p) page.partition_seen = seen_partition(*disk, *p);
-        return manage_facts(&inventory, s.running, page);
+        return manage_facts(&inventory, s.running, false, page);
     }
 };
 
@@ -189,7 +191,7 @@ TEST(ManagePartitionActions, LabelsInOrder) {
 TEST(ManageFacts, WithoutAListingNothingIsAllowed) {
     ManagePageState page;
     page.disk = 1;
-    const ManageFacts facts = manage_facts(nullptr, false, page);
+    const ManageFacts facts = manage_facts(nullptr, false, false, page);
     EXPECT_FALSE(facts.allowed());
     EXPECT_EQ(facts.reason(), std::optional<std::string>(NEEDS_ADMIN_REASON));
     EXPECT_EQ(facts.disk, nullptr);
@@ -214,7 +216,7 @@ TEST(ManageDiskChoice, FirstListedDiskOnlyWhileNoneWasChosen) {
     without.disks.erase(without.disks.begin() + 1);
     choose_first_disk(page, &without);
     EXPECT_EQ(page.disk, std::optional<std::uint32_t>(1));
-    EXPECT_EQ(manage_facts(&without, false, page).disk, nullptr);
+    EXPECT_EQ(manage_facts(&without, false, false, page).disk, nullptr);
     EXPECT_EQ(page.selection, part(1, 2));
 }
 
@@ -451,6 +453,41 @@ TEST_F(ManageActionClicks, ActionsThatAreOffDoNothing) {
     EXPECT_FALSE(requests.confirmation);
     EXPECT_FALSE(requests.make_bootable_choice);
     EXPECT_TRUE(host.size_queries.empty());
+}
+
+// Every change to a partition of the disk Windows runs from says so, beside what it says anyway;
+// the same change on another disk does not.
+TEST(ManageConfirmations, PartitionsOfTheWindowsDiskSaySo) {
+    const Inventory inv = test::manage_inventory();
+    const Disk& windows_disk = inv.disks[0];
+    const Disk& data_disk = inv.disks[1];
+    auto confirmations = [&](const Disk& disk, const Partition& p) {
+        LabelLetterDialog label = open_label_letter(inv, p);
+        label.label = "Renamed";
+        AdvancedOptionsDialog advanced = open_advanced_options(disk, p);
+        advanced.hidden = !advanced.hidden;
+        return std::vector<std::pair<const char*, Confirmation>>{
+            {"delete", delete_confirmation(disk, p, partition_identity(disk, p))},
+            {"format", format_confirmation(open_format_partition(inv, p))},
+            {"label", label_letter_confirmation(label)},
+            {"advanced", advanced_confirmation(advanced)},
+        };
+    };
+    const std::map<std::string, std::optional<std::string>> plain = {
+        {"delete", "Every file on it will be lost."},
+        {"format", "Every file on it will be lost."},
+        {"label", std::nullopt},
+        {"advanced", std::nullopt},
+    };
+    // The recovery partition of disk 0: not critical, so every action is open on it.
+    for (const auto& [name, c] : confirmations(windows_disk, windows_disk.partitions[3])) {
+        const std::optional<std::string>& before = plain.at(name);
+        EXPECT_EQ(c.warning, before ? *before + "\n" + WINDOWS_DISK_WARNING : WINDOWS_DISK_WARNING)
+            << name;
+    }
+    for (const auto& [name, c] : confirmations(data_disk, data_disk.partitions[1])) {
+        EXPECT_EQ(c.warning, plain.at(name)) << name;
+    }
 }
 
 }  // namespace

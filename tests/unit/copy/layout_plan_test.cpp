@@ -118,6 +118,24 @@ TEST(PlanLayout, FourKSectorTargetGetsTheLargerEfiPartition) {
     EXPECT_EQ(plan[1].offset_mb, 261u);
 }
 
+// FAT32 cannot be formatted under 260 MB with 4096-byte sectors: a copied 100 MB EFI partition
+// grows to that on such a target, and keeps its size elsewhere.
+TEST(PlanLayout, CopiedEfiPartitionGrowsToTheFourKSectorMinimum) {
+    const Disk src = disk_of({part(1, ESP_GUID, 100, "FAT32", 30), windows(3, 60000, 20000)});
+    for (const bool bootable : {true, false}) {
+        PlanInputs in = inputs({1, 3}, 100000, "GPT", bootable, false);
+        in.target_sector = 4096;
+        const LayoutPlan plan = plan_layout(src, in);
+        ASSERT_FALSE(plan.empty());
+        EXPECT_EQ(plan[0].role, "efi");
+        EXPECT_EQ(plan[0].source_number, 1u);
+        EXPECT_EQ(plan[0].size_mb, 260u) << bootable;
+        EXPECT_EQ(plan[0].min_mb, 260u) << bootable;  // an edit below it is reported
+        in.target_sector = 512;
+        EXPECT_EQ(plan_layout(src, in)[0].size_mb, 100u) << bootable;
+    }
+}
+
 TEST(PlanLayout, CopiedSystemPartitionsAreKeptAndAMissingReservedOneGoesAfterTheEfiPartition) {
     Partition esp = part(1, ESP_GUID, 260, "");  // unformatted EFI partitions are still copied
     const Disk src = disk_of({esp, windows(3, 60000, 20000), part(4, RECOVERY_GUID, 700, "NTFS", 500)});
@@ -374,6 +392,12 @@ PlanEntry entry(std::string name, std::uint64_t offset, std::uint64_t size, std:
     return e;
 }
 
+PlanEntry role(std::string role, PlanEntry e) {
+    e.role = std::move(role);
+    e.copy = e.role != "msr";
+    return e;
+}
+
 PlanEntry fat32(PlanEntry e) {
     e.fs = "FAT32";
     return e;
@@ -406,6 +430,13 @@ TEST(CheckLayout, Cases) {
         {"MBR too large for a small disk", {entry("A", 1, 2000)}, 1000, "MBR",
          {"The partitions need 2000 MB but the target disk only has 998 MB."}, {}},
         {"64 MB left over", {entry("A", 1, 934)}, 1000, "GPT", {}, {}},
+        {"only the EFI system and reserved partitions", {role("efi", entry("EFI", 1, 100)),
+                                                         role("msr", entry("MSR", 101, 16)),
+                                                         role("recovery", entry("R", 117, 882))},
+         1000, "GPT", {}, {}},
+        {"boot files alone", {role("efi", entry("EFI", 1, 100)), role("msr", entry("MSR", 101, 16))},
+         1000, "GPT", {"Select at least one partition besides the EFI system and reserved ones to copy."},
+         {"882 MB of the target disk will stay unallocated."}},
         {"65 MB left over", {entry("A", 1, 933)}, 1000, "GPT", {},
          {"65 MB of the target disk will stay unallocated."}},
         {"five entries on MBR, a free MB before each logical drive",
