@@ -253,6 +253,16 @@ function Used-Bytes([string]$L) {
     [double]($v.Size - $v.SizeRemaining)
 }
 
+# Whether a drive (E:) holds a Windows installation that bcdboot can make bootable. bcdboot builds
+# the new boot menu from the Windows folder's System32\config\BCD-Template ("BCDBoot Command-Line
+# Options", Windows hardware documentation: "BCDBoot creates a new BCD store ... using the
+# %WINDIR%\System32\Config\BCD-Template file"), so that file is the one that tells. The listing
+# (inventory.ps1), the disk copy, Make bootable and the boot check all ask this same question, so
+# a partition is never "Windows" on one page and not on another.
+function Test-WindowsInstall([string]$Drive) {
+    Test-Path -LiteralPath ($Drive + '\Windows\System32\config\BCD-Template') -PathType Leaf
+}
+
 # ---- Native tools ---------------------------------------------------------------------------
 # Every Windows tool the engine runs (diskpart, robocopy, bcdboot, cmd) goes through these.
 # Windows PowerShell 5.1 with $ErrorActionPreference 'Stop' turns any line a native program writes
