@@ -167,7 +167,13 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     }
 
     if ($Shutdown) {
-        Warn 'This computer will shut down in less than 10 seconds'
-        [void](Invoke-NativeTool (Get-ToolPath 'shutdown.exe') @('/s', '/t', '10'))
+        if ($script:WarningCount -gt 0) {
+            # A copy that left files behind or did not become bootable needs the user's eyes;
+            # shutting down would leave them to find out at the next start.
+            Warn 'Shutdown after copying was skipped because of the warnings above.'
+        } else {
+            Warn 'This computer will shut down in less than 10 seconds'
+            [void](Invoke-NativeTool (Get-ToolPath 'shutdown.exe') @('/s', '/t', '10'))
+        }
     }
 }

@@ -41,7 +41,13 @@ function Log($m) { Say 'LOG' $m }
 
 function Ok($m) { Say 'OK' $m }
 
-function Warn($m) { Say 'WARN' $m }
+# How many warnings the job printed: a disk copy does not shut the computer down after one.
+$script:WarningCount = 0
+
+function Warn($m) {
+    $script:WarningCount++
+    Say 'WARN' $m
+}
 
 function Prog($p) {
     # A [string] cast formats with the invariant culture: "12.5" on every Windows language.

@@ -252,6 +252,41 @@ TEST_F(DiskCopyJob, ListingBootCheckAndCopyAgreeOnWhereWindowsIs) {
     }
 }
 
+// "Shutdown after copying" shuts down only after a copy that went without a warning: an
+// incomplete or unbootable copy keeps the computer on so that the user can read why.
+TEST_F(DiskCopyJob, ShutdownAfterCopyingIsSkippedWhenTheCopyWarned) {
+    struct Case {
+        const char* what;
+        std::uint32_t source;
+        const char* robocopy_exit;  // or nullptr
+        bool shuts_down;
+    };
+    const Case cases[] = {
+        {"a clean copy", 0, nullptr, true},
+        {"some files failed to copy", 0, "8", false},
+        {"no Windows for a bootable copy", 1, nullptr, false},
+    };
+    const std::string skipped = "Shutdown after copying was skipped because of the warnings above.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(use_machine("default"));
+        if (c.robocopy_exit != nullptr) ASSERT_NO_FATAL_FAILURE(fault({"robocopy-exit", c.robocopy_exit}));
+        DiskCopyRequest request = plan_copy(list(), c.source, 3, "GPT");
+        request.shutdown = true;
+        const JobRun job = run(disk_copy_title(c.source, 3), disk_copy_body(request));
+        EXPECT_TRUE(job.finished.success) << job.transcript();
+        const nlohmann::json records = state()["records"];
+        EXPECT_EQ(records.contains("shutdown"), c.shuts_down) << records.dump();
+        EXPECT_EQ(job.has(EntryKind::Warning, skipped), !c.shuts_down) << job.transcript();
+        EXPECT_EQ(job.has(EntryKind::Warning, "This computer will shut down in less than 10 seconds"),
+                  c.shuts_down)
+            << job.transcript();
+        if (c.shuts_down && records.contains("shutdown")) {
+            EXPECT_EQ(records["shutdown"].back()["args"], (nlohmann::json{"/s", "/t", "10"}));
+        }
+    }
+}
+
 TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {
     use_machine("bios-mbr");
     const DiskCopyRequest request = plan_copy(list(), 0, 1, "MBR");
