@@ -143,6 +143,8 @@ function Mount-Part([int]$D, [int]$N) {
     $current = "$($p.DriveLetter)".Trim([char]0).Trim()
     if ($current -ne '') { return ($current + ':') }
     $x = Get-FreeLetter
+    # Noted before it is made: a job ended right after the assignment must not leave it.
+    Write-Leftover "+letter $D $N $x"
     try {
         Add-PartitionAccessPath -DiskNumber $D -PartitionNumber $N -AccessPath ($x + ':\')
     } catch {
@@ -173,6 +175,7 @@ function Dismount-Temp {
     if ($fallback.Count -gt 0) {
         try { [void](Run-Diskpart $fallback.ToArray()) } catch {}
     }
+    foreach ($t in $list) { Write-Leftover "-letter $($t[0]) $($t[1]) $($t[2])" }
     $script:TempLetters.Clear()
 }
 
