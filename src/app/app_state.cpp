@@ -110,12 +110,19 @@ std::optional<double> begin_frame(AppState& state) {
     }
     // 2. The operation's events, in arrival order.
     if (state.operation) {
+        bool finished = false;
         for (const RunnerEvent& event : state.operation->events.drain()) {
             if (apply_runner_event(*state.operation, state.log, event)) {
-                state.reload_requested = true;
+                finished = true;
                 state.listing_stale = true;
                 state.listing_follows_job = false;  // a listing running now began before the end
             }
+        }
+        // A job ended from outside never ran its own clean-up: what it left behind is removed
+        // first, and the disks are listed once that job has ended as well.
+        if (finished && !(state.services.tidy_after_operation &&
+                          state.services.tidy_after_operation(state.operation, state.log))) {
+            state.reload_requested = true;
         }
     }
     // 3. A requested reload.

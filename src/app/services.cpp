@@ -32,6 +32,9 @@ Services system_services() {
     s.cancel_operation = [](const std::optional<OperationState>& operation, ActivityLog& log) {
         cancel_operation(operation, log);
     };
+    s.tidy_after_operation = [](std::optional<OperationState>& operation, ActivityLog& log) {
+        return tidy_after_operation(operation, log);
+    };
     s.restart_elevated = [] { return restart_elevated(); };
     s.open_path = [](const std::string& path) { open_in_explorer(path); };
     s.log_folder = [] { return log_folder(); };

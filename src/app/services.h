@@ -30,6 +30,9 @@ struct Services {
                        const std::string& body)>
         start_operation;
     std::function<void(const std::optional<OperationState>&, ActivityLog&)> cancel_operation;
+    // After an operation's end: starts the tidy-up of what a job ended from outside left
+    // behind, if anything; returns whether it started (tidy_after_operation).
+    std::function<bool(std::optional<OperationState>&, ActivityLog&)> tidy_after_operation;
     std::function<bool()> restart_elevated;
     std::function<void(const std::string&)> open_path;
     std::function<std::string()> log_folder;

@@ -8,6 +8,7 @@
 #include "backend/protocol.h"
 #include "backend/script_runner.h"
 #include "engine/compose_job.h"
+#include "engine/leftovers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -42,6 +43,9 @@ void read_job_stdout(ChildProcess child, PipeReader out, Sender<RunnerEvent> eve
     // Waits for a Cancel that is running taskkill right now.
     process_id->clear();
     job_file.held.release();
+    // A job that printed its closing line ran its trailer, which removed its temporary letters;
+    // only a job ended from outside leaves its record for the tidy-up (tidy_after_operation).
+    if (parser.final_message()) (void)delete_file(leftover_record_path(job_file.path));
     (void)delete_file(job_file.path);  // also when read-only; a failure is ignored
     events.send(finished_event(parser.final_message(), exit_code));
 }
@@ -82,6 +86,7 @@ bool start_operation(std::optional<OperationState>& operation, ActivityLog& log,
         log.add(EntryKind::Error, "PowerShell could not be started: " + spawned.error());
         return false;
     }
+    const std::string record = leftover_record_path(job_file->path);
     ChildProcess child = std::move(*spawned);
     auto process_id = std::make_shared<ProcessIdCell>(child.pid());
     auto [sender, receiver] = make_channel<RunnerEvent>();
@@ -99,6 +104,7 @@ bool start_operation(std::optional<OperationState>& operation, ActivityLog& log,
     state.events = std::move(receiver);
     state.process_id = std::move(process_id);
     state.started_at = std::chrono::steady_clock::now();
+    state.leftover_record = record;
     operation = std::move(state);
     return true;
 }
@@ -112,6 +118,14 @@ void cancel_operation(const std::optional<OperationState>& operation, ActivityLo
         });
     }
     log.add(EntryKind::Warning, CANCELLED);
+}
+
+bool tidy_after_operation(std::optional<OperationState>& operation, ActivityLog& log) {
+    if (!operation || operation->running() || operation->leftover_record.empty()) return false;
+    // The reader deleted the record before it reported the end, so what is here now stays.
+    const std::string record = operation->leftover_record;
+    if (!path_exists(record)) return false;
+    return start_operation(operation, log, LEFTOVERS_TITLE, leftovers_body(record));
 }
 
 std::string result_line(const std::string& title, const std::string& message) {

@@ -68,6 +68,9 @@ struct OperationState {
     std::chrono::steady_clock::time_point started_at;
     std::optional<OperationResult> result;
     std::optional<std::chrono::steady_clock::time_point> finished_at;
+    // Where the job notes the drive letters, snapshot link and shadow copy it makes. The runner
+    // deletes it when the job ended by itself; it remains after an end from outside.
+    std::string leftover_record;
 
     bool running() const { return !result.has_value(); }
 };
@@ -82,6 +85,11 @@ bool start_operation(std::optional<OperationState>& operation, ActivityLog& log,
 // and logs the Warning "The operation was cancelled.". The operation stays recorded; its Finished
 // event follows once its output ends.
 void cancel_operation(const std::optional<OperationState>& operation, ActivityLog& log);
+
+// After a job that ended without its closing line (Cancel, or a PowerShell that died), starts the
+// job that removes what it noted in its record and logs each thing removed. Starts nothing when
+// the job is still running, ended by itself or noted nothing. Returns whether a job started.
+bool tidy_after_operation(std::optional<OperationState>& operation, ActivityLog& log);
 
 // "{title}: {message}", the line that reports how an operation ended, in the log and in the status
 // bar. A title that ends in a drive's colon ("Checking volume K:") already leads into the

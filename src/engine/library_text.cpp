@@ -7,6 +7,7 @@
     extern "C" const unsigned char sym[]; \
     extern "C" const unsigned char sym##_end[];
 QM_EMBEDDED_SCRIPT(qm_engine_library_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_leftovers_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_zero_fill_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_identity_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_copy_files_ps1)
@@ -35,6 +36,7 @@ struct EmbeddedFile {
 // functions and the administrator check, which opens the protected block and must come last.
 const EmbeddedFile LIBRARY_FILES[] = {
     {"library.ps1", qm_engine_library_ps1, qm_engine_library_ps1_end},
+    {"leftovers.ps1", qm_engine_leftovers_ps1, qm_engine_leftovers_ps1_end},
     {"zero_fill.ps1", qm_engine_zero_fill_ps1, qm_engine_zero_fill_ps1_end},
     {"identity.ps1", qm_engine_identity_ps1, qm_engine_identity_ps1_end},
     {"copy_files.ps1", qm_engine_copy_files_ps1, qm_engine_copy_files_ps1_end},

@@ -35,7 +35,8 @@ $parts = @(Get-Partition | ForEach-Object {
     try { $v = $_ | Get-Volume -ErrorAction Stop } catch { $v = $null }
     $l = "$($_.DriveLetter)".Trim([char]0).Trim()
     $win = $false
-    if ($l) { $win = Test-Path -LiteralPath ($l + ':\Windows\System32\kernel32.dll') }
+    # The engine's Test-WindowsInstall asks the same: the file bcdboot builds a boot menu from.
+    if ($l) { $win = Test-Path -LiteralPath ($l + ':\Windows\System32\config\BCD-Template') -PathType Leaf }
     [pscustomobject]@{
         Disk = [int]$_.DiskNumber
         Number = [int]$_.PartitionNumber

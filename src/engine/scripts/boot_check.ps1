@@ -17,7 +17,7 @@ function Test-BootReady([int]$D) {
         try { $volume = $p | Get-Volume } catch {}
         if ($null -eq $volume -or "$($volume.FileSystem)" -notmatch 'NTFS|ReFS') { continue }
         $L = Mount-Part $D $p.PartitionNumber
-        if (Test-Path -LiteralPath "$L\Windows\System32\kernel32.dll") {
+        if (Test-WindowsInstall $L) {
             $found++
             Ok "Windows found on partition $($p.PartitionNumber)"
         }

@@ -34,7 +34,7 @@ function Make-Bootable([int]$D, [int]$N, [string]$Mode, [bool]$CreateEsp, [strin
     $style = Style-Of $disk
     Step "Attempting to make the partition $N bootable ..."
     $W = Mount-Part $D $N
-    if (-not (Test-Path -LiteralPath "$W\Windows\System32\kernel32.dll")) {
+    if (-not (Test-WindowsInstall $W)) {
         throw 'Sorry, the partition you selected does not seem to contain a Windows installation!'
     }
     $fw = $Mode.ToUpperInvariant()

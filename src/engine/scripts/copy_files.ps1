@@ -9,9 +9,12 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         try {
             $created = Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = $Src + '\'; Context = 'ClientAccessible' } -Confirm:$false
             if ($created.ReturnValue -ne 0) { throw ('error code ' + $created.ReturnValue) }
+            Write-Leftover "+shadow $($created.ShadowID)"
             $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { $_.ID -eq $created.ShadowID } | Select-Object -First 1
             if ($null -eq $shadow) { throw 'the snapshot could not be opened' }
-            $path = Join-Path $env:TEMP ('qm-snap-' + [guid]::NewGuid().ToString('N'))
+            $linkId = [guid]::NewGuid().ToString('N')
+            $path = Join-Path $env:TEMP ('qm-snap-' + $linkId)
+            Write-Leftover "+link $linkId"
             # The shadow copy's device path needs its final backslash to be opened as a folder.
             [void](Invoke-CmdLine 'mklink /d "%QM_LINK%" "%QM_TARGET%"' @{ QM_LINK = $path; QM_TARGET = ($shadow.DeviceObject + '\') })
             if (-not (Test-Path -LiteralPath $path)) { throw 'the snapshot could not be opened' }
@@ -59,9 +62,11 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         # The link and the shadow copy go whether robocopy ran or not.
         if ($null -ne $link) {
             try { [void](Invoke-CmdLine 'rmdir "%QM_LINK%"' @{ QM_LINK = $link }) } catch {}
+            Write-Leftover "-link $linkId"
         }
         if ($null -ne $shadow) {
             try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
+            Write-Leftover "-shadow $($shadow.ID)"
         }
     }
     SubProg 1

@@ -113,15 +113,15 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     }
     Prog 91
 
+    $found = 0
     if ($Bootable) {
         Step 'Updating boot settings on the target disk ...'
-        $found = 0
         foreach ($m in $made) {
             $e = $m[0]
             $n = $m[1]
             if ($e.Role -ne 'data' -or -not $e.Copy) { continue }
             $w = Mount-Part $Tgt $n
-            if (Test-Path -LiteralPath "$w\Windows\System32\Shell32.dll") {
+            if (Test-WindowsInstall $w) {
                 Make-Bootable $Tgt $n 'auto' $true '' $false $true
                 $found++
             }
@@ -161,9 +161,19 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     try { Update-HostStorageCache | Out-Null } catch {}
     Prog 100
     $script:Done = "Disk $Src was copied to disk $Tgt."
+    if ($Bootable -and $found -eq 0) {
+        # The user asked for a disk that starts Windows and did not get one.
+        $script:Done = "Disk $Src was copied to disk $Tgt, but it was not made bootable: no Windows was found on the copied partitions."
+    }
 
     if ($Shutdown) {
-        Warn 'This computer will shut down in less than 10 seconds'
-        [void](Invoke-NativeTool (Get-ToolPath 'shutdown.exe') @('/s', '/t', '10'))
+        if ($script:WarningCount -gt 0) {
+            # A copy that left files behind or did not become bootable needs the user's eyes;
+            # shutting down would leave them to find out at the next start.
+            Warn 'Shutdown after copying was skipped because of the warnings above.'
+        } else {
+            Warn 'This computer will shut down in less than 10 seconds'
+            [void](Invoke-NativeTool (Get-ToolPath 'shutdown.exe') @('/s', '/t', '10'))
+        }
     }
 }

@@ -41,7 +41,13 @@ function Log($m) { Say 'LOG' $m }
 
 function Ok($m) { Say 'OK' $m }
 
-function Warn($m) { Say 'WARN' $m }
+# How many warnings the job printed: a disk copy does not shut the computer down after one.
+$script:WarningCount = 0
+
+function Warn($m) {
+    $script:WarningCount++
+    Say 'WARN' $m
+}
 
 function Prog($p) {
     # A [string] cast formats with the invariant culture: "12.5" on every Windows language.
@@ -137,6 +143,8 @@ function Mount-Part([int]$D, [int]$N) {
     $current = "$($p.DriveLetter)".Trim([char]0).Trim()
     if ($current -ne '') { return ($current + ':') }
     $x = Get-FreeLetter
+    # Noted before it is made: a job ended right after the assignment must not leave it.
+    Write-Leftover "+letter $D $N $x"
     try {
         Add-PartitionAccessPath -DiskNumber $D -PartitionNumber $N -AccessPath ($x + ':\') -Confirm:$false
     } catch {
@@ -167,6 +175,7 @@ function Dismount-Temp {
     if ($fallback.Count -gt 0) {
         try { [void](Run-Diskpart $fallback.ToArray()) } catch {}
     }
+    foreach ($t in $list) { Write-Leftover "-letter $($t[0]) $($t[1]) $($t[2])" }
     $script:TempLetters.Clear()
 }
 
@@ -251,6 +260,16 @@ function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full,
 function Used-Bytes([string]$L) {
     $v = Get-Volume -DriveLetter $L[0]
     [double]($v.Size - $v.SizeRemaining)
+}
+
+# Whether a drive (E:) holds a Windows installation that bcdboot can make bootable. bcdboot builds
+# the new boot menu from the Windows folder's System32\config\BCD-Template ("BCDBoot Command-Line
+# Options", Windows hardware documentation: "BCDBoot creates a new BCD store ... using the
+# %WINDIR%\System32\Config\BCD-Template file"), so that file is the one that tells. The listing
+# (inventory.ps1), the disk copy, Make bootable and the boot check all ask this same question, so
+# a partition is never "Windows" on one page and not on another.
+function Test-WindowsInstall([string]$Drive) {
+    Test-Path -LiteralPath ($Drive + '\Windows\System32\config\BCD-Template') -PathType Leaf
 }
 
 # ---- Native tools ---------------------------------------------------------------------------

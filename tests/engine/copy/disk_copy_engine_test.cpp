@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/bootable.h"
 #include "engine/disk_copy.h"
 #include "sim_job.h"
 
@@ -196,6 +197,96 @@ TEST_F(DiskCopyJob, AFatalFileCopyErrorEndsTheDiskCopy) {
     EXPECT_FALSE(state()["records"].contains("bcdboot")) << job.transcript();
 }
 
+// The user asked for a disk that starts Windows; a copy without Windows must not read as one.
+TEST_F(DiskCopyJob, ABootableCopyWithoutWindowsSaysItWasNotMadeBootable) {
+    use_machine("default");
+    // The data disk: no Windows anywhere on it.
+    const DiskCopyRequest request = plan_copy(list(), 1, 3, "GPT");
+    ASSERT_TRUE(request.bootable);
+    const JobRun job = run(disk_copy_title(1, 3), disk_copy_body(request));
+    EXPECT_EQ(job.finished,
+              (Finished{true, "Disk 1 was copied to disk 3, but it was not made bootable: no Windows "
+                              "was found on the copied partitions."}))
+        << job.transcript();
+    EXPECT_TRUE(job.has(EntryKind::Warning,
+                        "No Windows installation was found on the copied partitions, so no boot "
+                        "files were written."))
+        << job.transcript();
+    EXPECT_FALSE(state()["records"].contains("bcdboot"));
+}
+
+// Whether a partition holds Windows is one question with one answer: the listing, the boot
+// check and the bootable disk copy (through Make bootable) agree, whichever of the Windows
+// folder's other files is missing. What decides is the file bcdboot makes the boot menu from.
+TEST_F(DiskCopyJob, ListingBootCheckAndCopyAgreeOnWhereWindowsIs) {
+    struct Case {
+        const char* missing;  // removed from C:\Windows\System32 of the source
+        bool windows;
+    };
+    const Case cases[] = {
+        {"Shell32.dll", true},
+        {"kernel32.dll", true},
+        {"config/BCD-Template", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ASSERT_NO_FATAL_FAILURE(use_machine(
+            "default", std::string(".disks[0].partitions[2].volume.files |= del(.[\"Windows/System32/") +
+                           c.missing + "\"])"));
+        ASSERT_FALSE(fs::exists(volume_dir(0, 3) / "Windows/System32" / c.missing));
+
+        const Inventory inventory = list();
+        const Partition* windows = find_partition(inventory, 0, 3);
+        ASSERT_NE(windows, nullptr);
+        EXPECT_EQ(windows->has_windows, c.windows);
+
+        const JobRun check = run(boot_check_title(0), boot_check_body(0));
+        EXPECT_EQ(check.has(EntryKind::Success, "Windows found on partition 3"), c.windows)
+            << check.transcript();
+
+        const JobRun copy = run(disk_copy_title(0, 3), disk_copy_body(plan_copy(inventory, 0, 3, "GPT")));
+        EXPECT_TRUE(copy.finished.success) << copy.transcript();
+        EXPECT_EQ(copy.finished.message == "Disk 0 was copied to disk 3.", c.windows) << copy.finished.message;
+        EXPECT_EQ(copy.has(EntryKind::Success, "Successfully updated boot information."), c.windows)
+            << copy.transcript();
+    }
+}
+
+// "Shutdown after copying" shuts down only after a copy that went without a warning: an
+// incomplete or unbootable copy keeps the computer on so that the user can read why.
+TEST_F(DiskCopyJob, ShutdownAfterCopyingIsSkippedWhenTheCopyWarned) {
+    struct Case {
+        const char* what;
+        std::uint32_t source;
+        const char* robocopy_exit;  // or nullptr
+        bool shuts_down;
+    };
+    const Case cases[] = {
+        {"a clean copy", 0, nullptr, true},
+        {"some files failed to copy", 0, "8", false},
+        {"no Windows for a bootable copy", 1, nullptr, false},
+    };
+    const std::string skipped = "Shutdown after copying was skipped because of the warnings above.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(use_machine("default"));
+        if (c.robocopy_exit != nullptr) ASSERT_NO_FATAL_FAILURE(fault({"robocopy-exit", c.robocopy_exit}));
+        DiskCopyRequest request = plan_copy(list(), c.source, 3, "GPT");
+        request.shutdown = true;
+        const JobRun job = run(disk_copy_title(c.source, 3), disk_copy_body(request));
+        EXPECT_TRUE(job.finished.success) << job.transcript();
+        const nlohmann::json records = state()["records"];
+        EXPECT_EQ(records.contains("shutdown"), c.shuts_down) << records.dump();
+        EXPECT_EQ(job.has(EntryKind::Warning, skipped), !c.shuts_down) << job.transcript();
+        EXPECT_EQ(job.has(EntryKind::Warning, "This computer will shut down in less than 10 seconds"),
+                  c.shuts_down)
+            << job.transcript();
+        if (c.shuts_down && records.contains("shutdown")) {
+            EXPECT_EQ(records["shutdown"].back()["args"], (nlohmann::json{"/s", "/t", "10"}));
+        }
+    }
+}
+
 TEST_F(DiskCopyJob, BiosDiskOntoMbrDiskIsActiveWithBiosBootFiles) {
     use_machine("bios-mbr");
     const DiskCopyRequest request = plan_copy(list(), 0, 1, "MBR");
@@ -243,7 +334,10 @@ TEST_F(DiskCopyJob, FivePartitionMbrDiskCopiesWithLogicalDrives) {
     ASSERT_EQ(request.plan.size(), 5u);
 
     const JobRun job = run(disk_copy_title(1, 2), disk_copy_body(request));
-    ASSERT_EQ(job.finished, (Finished{true, "Disk 1 was copied to disk 2."})) << job.transcript();
+    // Planned as a bootable copy, and these volumes hold no Windows.
+    ASSERT_EQ(job.finished, (Finished{true, "Disk 1 was copied to disk 2, but it was not made bootable: no "
+                                            "Windows was found on the copied partitions."}))
+        << job.transcript();
     const nlohmann::json parts = disk_of(state(), 2).at("partitions");
     // Three primaries, the extended partition, and the logical drives where the plan put them.
     ASSERT_EQ(parts.size(), 6u) << parts.dump();

@@ -2,10 +2,13 @@
 // default machine's Windows disk onto its new RAW 2 TB disk through the program's own runner.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "engine/leftovers.h"
 #include "pages/copy_disk_view.h"
 #include "sim_window.h"
 
@@ -88,6 +91,93 @@ TEST_F(CopyDiskOnDefaultMachine, CopiesTheDisksNamedOnTheCommandLine) {
     ASSERT_EQ(state->copy_disk.plan.size(), 4u);
     const LayoutPlan plan = start_and_wait();
     expect_copied(plan);
+}
+
+// Cancel ends the copy's whole process tree, so neither the job's trailer nor its file copy gets
+// to remove what it made. The tidy-up job that follows removes the source's temporary drive
+// letter, the snapshot link and the shadow copy, says so in the Activity, and only then are the
+// disks listed again.
+TEST_F(CopyDiskOnDefaultMachine, CancelledCopyLeavesNoLetterLinkOrShadowCopyBehind) {
+    start_window();
+    // robocopy waits before each file, so the copy is still running when it is cancelled.
+    fault({"slow-copy", "1500"});
+    const nlohmann::json before = machine_state();
+    ui.click(SOURCE_TILE);
+    ui.click(TARGET_TILE);
+    ui.click(START_COPY_LABEL);
+    ASSERT_TRUE(state->confirmation);
+    ui.click("##typed_word");
+    ui.type("ERASE");
+    ui.click("Erase and copy");
+    ASSERT_TRUE(state->operation);
+
+    const fs::path temp = get_env("TEMP").value_or("");
+    const auto snapshot_links = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("qm-snap-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    };
+    const auto logged = [&](const std::string& start) {
+        for (const ActivityEntry& e : state->log.entries()) {
+            if (e.message.rfind(start, 0) == 0) return true;
+        }
+        return false;
+    };
+    // Cancel once C: is being copied from its snapshot: the source's EFI partition has its
+    // temporary letter, and the shadow copy and its link exist.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!logged("Took a snapshot of ") && !state->operation->result) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the snapshot was never taken";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ui.frame();
+    }
+    ASSERT_FALSE(state->operation->result) << operation_message();
+    ASSERT_EQ(snapshot_links().size(), 1u);
+    ASSERT_EQ(machine_state()["shadow_copies"].size(), 1u);
+    ASSERT_NE(machine_state()["disks"][0]["partitions"][0]["DriveLetter"], "");
+    ui.click("Cancel");
+
+    // The frame that takes in the cancelled copy's end starts the tidy-up in its place; the
+    // disks are listed once that has ended.
+    while (state->operation->title != LEFTOVERS_TITLE && !state->operation->result) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "Cancel did not end the copy";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ui.frame();
+    }
+    ASSERT_EQ(state->operation->title, LEFTOVERS_TITLE) << operation_message();
+    EXPECT_FALSE(state->listing) << "the disks were listed before the tidy-up";
+    while (!state->operation->result) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the tidy-up did not end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ui.frame();
+    }
+    ui.frame();
+    wait_for_listing();
+    EXPECT_TRUE(state->operation->result->success);
+    EXPECT_EQ(operation_message(),
+              "Removed 1 temporary drive letter, 1 snapshot link and 1 shadow copy.");
+
+    const nlohmann::json after = machine_state();
+    EXPECT_TRUE(after["shadow_copies"].empty()) << after["shadow_copies"].dump();
+    EXPECT_TRUE(snapshot_links().empty());
+    const nlohmann::json src_before = before["disks"][0]["partitions"];
+    const nlohmann::json src_after = after["disks"][0]["partitions"];
+    ASSERT_EQ(src_after.size(), src_before.size());
+    for (std::size_t i = 0; i < src_before.size(); ++i) {
+        EXPECT_EQ(src_after[i]["DriveLetter"], src_before[i]["DriveLetter"]) << "partition " << i + 1;
+    }
+    // The Activity names each thing removed, after the cancel.
+    EXPECT_TRUE(logged("Removed the temporary drive letter "));
+    EXPECT_TRUE(logged("Removed the snapshot link "));
+    EXPECT_TRUE(logged("Removed the shadow copy "));
+    EXPECT_TRUE(logged(std::string(LEFTOVERS_TITLE) + ": Removed 1 temporary drive letter"));
+    // The record went with what it listed.
+    for (const auto& entry : fs::directory_iterator(state->log_folder)) {
+        EXPECT_NE(entry.path().extension(), ".undo") << entry.path();
+    }
 }
 
 }  // namespace
