@@ -30,6 +30,12 @@ std::string refuse_critical_partition_line() {
            "critical partition.' }\n";
 }
 
+// The end of a closing message when Format-Part fell back to diskpart although large file
+// records were asked for.
+constexpr std::string_view WITHOUT_LARGE_FRS =
+    "without large file records: Format-Volume failed, and diskpart cannot use them. Format it "
+    "again to try once more.";
+
 // What a create leaves undone when the format fails: ", so it did not get the drive letter K:
 // or the EFI system type", or nothing when only the format was asked for.
 std::string not_done_after_format(const CreatePartitionRequest& r) {
@@ -105,6 +111,10 @@ std::string create_partition_script(const CreatePartitionRequest& r) {
     }
     if (r.hidden) s += "Set-Partition " + target(r.disk, "$n") + " -IsHidden $true\n";
     s += "$script:Done = \"Partition $n was created.\"\n";
+    if (r.format && r.large_frs && choice_at(FORMAT_FILE_SYSTEMS, r.file_system_index) == "NTFS") {
+        s += "if ($script:LargeFrsDropped) { $script:Done = \"Partition $n was created, but " +
+             std::string(WITHOUT_LARGE_FRS) + "\" }\n";
+    }
     return s;
 }
 
@@ -152,6 +162,10 @@ std::string format_partition_script(const FormatPartitionRequest& r) {
     }
     // The file system name comes from the fixed table, so it can be written bare.
     s += "$script:Done = 'Partition " + p + " was formatted as " + std::string(fs) + ".'\n";
+    if (r.large_frs && fs == "NTFS") {
+        s += "if ($script:LargeFrsDropped) { $script:Done = 'Partition " + p + " was formatted as " +
+             std::string(fs) + ", but " + std::string(WITHOUT_LARGE_FRS) + "' }\n";
+    }
     return s;
 }
 

@@ -23,6 +23,9 @@ $script:PHi = 100.0
 $script:Done = 'Finished.'
 # The log file of a file copy that left some files behind; the closing message then says so.
 $script:IncompleteCopyLog = $null
+# Set when Format-Part had to use diskpart, which has no large file records: the closing message
+# of a format that asked for them then says they are missing.
+$script:LargeFrsDropped = $false
 
 function Say([string]$k, [string]$m) {
     # One protocol line per report: error texts of the storage cmdlets can span several lines.
@@ -244,7 +247,15 @@ function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full,
         }
         $quick = 'quick '
         if ($Full) { $quick = '' }
-        [void](Run-Diskpart @("select disk $D", "select partition $N", ('format ' + $quick + 'fs=' + $Fs + ' label="' + $safeLabel + '"')))
+        # diskpart's format takes the allocation unit as unit=<n> but has nothing for large file
+        # records ("format", diskpart in the Windows Commands reference).
+        $unitOption = ''
+        if ($Unit -gt 0) { $unitOption = ' unit=' + $Unit }
+        if ($LargeFrs -and $Fs -eq 'NTFS') {
+            Warn 'diskpart cannot format with large file records, so the volume gets the usual small ones.'
+            $script:LargeFrsDropped = $true
+        }
+        [void](Run-Diskpart @("select disk $D", "select partition $N", ('format ' + $quick + 'fs=' + $Fs + ' label="' + $safeLabel + '"' + $unitOption)))
     }
 }
 
