@@ -61,6 +61,20 @@ expect_eq "FAT32 2M" "The specified cluster size is invalid." "$(fmt "$mk" FAT32
 expect_eq "NTFS 2M" "2097152" "$(fmt "$m512" NTFS 2097152)"
 expect_eq "ReFS 8K" "The specified cluster size is invalid." "$(fmt "$m512" ReFS 8192)"
 
+# An offline or read-only disk keeps its style (MSFT_Disk.ConvertStyle 41003, 41002).
+mro=$(new_machine convert-ro)
+out=$(ps "$mro" '
+  Initialize-Disk -Number 3 -PartitionStyle MBR
+  Set-Disk -Number 3 -IsReadOnly $true
+  try { Set-Disk -Number 3 -PartitionStyle GPT -ErrorAction Stop } catch { "1|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Set-Disk -Number 3 -IsReadOnly $false; Set-Disk -Number 3 -IsOffline $true
+  try { Set-Disk -Number 3 -PartitionStyle GPT -ErrorAction Stop } catch { "2|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Set-Disk -Number 3 -IsOffline $false; Set-Disk -Number 3 -PartitionStyle GPT; "3|" + (Get-Disk -Number 3).PartitionStyle
+' 2>&1)
+expect_eq "no conversion of a read-only disk" "The disk is read only." "$(grep '^1|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "no conversion of an offline disk" "The disk is offline." "$(grep '^2|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "conversion once online and writable" "GPT" "$(grep '^3|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+
 # MBR: four table entries; a fifth primary is refused, logical drives go in the extended partition.
 m5=$(new_machine mbr-limits)
 out=$(ps "$m5" '

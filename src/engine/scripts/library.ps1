@@ -74,6 +74,22 @@ function Style-Of($disk) {
     }
 }
 
+# Clear-Disk, Initialize-Disk and Set-Disk -PartitionStyle refuse a disk that is offline or read
+# only ("The disk is offline." 41003, "The disk is read only." 41002: the Clear, Initialize and
+# ConvertStyle methods of MSFT_Disk, Microsoft's Storage management API). Operations that rewrite
+# a whole disk bring it online and make it writable first, as Disk Management asks the user to.
+function Enable-DiskWrites([int]$D) {
+    $disk = Get-Disk -Number $D
+    if ($disk.IsOffline) {
+        Set-Disk -Number $D -IsOffline $false | Out-Null
+        Log "Disk $D was offline: brought it online."
+    }
+    if ($disk.IsReadOnly) {
+        Set-Disk -Number $D -IsReadOnly $false | Out-Null
+        Log "Disk $D was read only: made it writable."
+    }
+}
+
 # Successive diskpart scripts need about 15 seconds between them or the later one may fail
 # ("diskpart scripts and examples", Windows Commands reference). Jobs put what belongs together
 # into one script; a run that fails soon after another one is tried once more after the pause.
