@@ -77,7 +77,7 @@ function Style-Of($disk) {
 # Clear-Disk, Initialize-Disk and Set-Disk -PartitionStyle refuse a disk that is offline or read
 # only ("The disk is offline." 41003, "The disk is read only." 41002: the Clear, Initialize and
 # ConvertStyle methods of MSFT_Disk, Microsoft's Storage management API). Operations that rewrite
-# a whole disk bring it online and make it writable first, as Disk Management asks the user to.
+# a whole disk (the disk copy, erase, convert) bring it online and make it writable first.
 function Enable-DiskWrites([int]$D) {
     $disk = Get-Disk -Number $D
     if ($disk.IsOffline) {
