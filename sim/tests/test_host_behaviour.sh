@@ -49,6 +49,32 @@ expect_eq "resize into free space" "21474836480" "$(line 13)"
 expect_eq "remove partition" "1" "$(line 14)"
 expect_eq "no conversion with data partitions" "Cannot convert the style of a disk with data or other known partitions on it." "$(line 15)"
 
+# Cluster sizes per file system (format /A:size): FAT32 takes 128K only on disks whose sectors
+# are larger than 512 bytes, never 2M; NTFS takes 2M.
+mk=$(jq '.disks |= map(if .Number == 2 then .LogicalSectorSize = 4096 | .PhysicalSectorSize = 4096 else . end)' \
+  "$SIM/machines/default.json" >"$WORK/stick-4k.json" && new_machine stick-4k "$WORK/stick-4k.json")
+m512=$(new_machine stick-512)
+fmt() { ps "$1" "try { Get-Partition -DriveLetter E | Format-Volume -FileSystem $2 -AllocationUnitSize $3 -Force -Confirm:\$false -ErrorAction Stop | Out-Null; (Get-Volume -DriveLetter E).AllocationUnitSize } catch { (\$_.Exception.Message -split \"\\r?\\n\")[0] }" 2>&1 | tr -d '\r'; }
+expect_eq "FAT32 128K on 4K sectors" "131072" "$(fmt "$mk" FAT32 131072)"
+expect_eq "FAT32 128K on 512-byte sectors" "The specified cluster size is invalid." "$(fmt "$m512" FAT32 131072)"
+expect_eq "FAT32 2M" "The specified cluster size is invalid." "$(fmt "$mk" FAT32 2097152)"
+expect_eq "NTFS 2M" "2097152" "$(fmt "$m512" NTFS 2097152)"
+expect_eq "ReFS 8K" "The specified cluster size is invalid." "$(fmt "$m512" ReFS 8192)"
+
+# An offline or read-only disk keeps its style (MSFT_Disk.ConvertStyle 41003, 41002).
+mro=$(new_machine convert-ro)
+out=$(ps "$mro" '
+  Initialize-Disk -Number 3 -PartitionStyle MBR
+  Set-Disk -Number 3 -IsReadOnly $true
+  try { Set-Disk -Number 3 -PartitionStyle GPT -ErrorAction Stop } catch { "1|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Set-Disk -Number 3 -IsReadOnly $false; Set-Disk -Number 3 -IsOffline $true
+  try { Set-Disk -Number 3 -PartitionStyle GPT -ErrorAction Stop } catch { "2|" + ($_.Exception.Message -split "\r?\n")[0] }
+  Set-Disk -Number 3 -IsOffline $false; Set-Disk -Number 3 -PartitionStyle GPT; "3|" + (Get-Disk -Number 3).PartitionStyle
+' 2>&1)
+expect_eq "no conversion of a read-only disk" "The disk is read only." "$(grep '^1|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "no conversion of an offline disk" "The disk is offline." "$(grep '^2|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+expect_eq "conversion once online and writable" "GPT" "$(grep '^3|' <<<"$out" | cut -d'|' -f2- | tr -d '\r')"
+
 # MBR: four table entries; a fifth primary is refused, logical drives go in the extended partition.
 m5=$(new_machine mbr-limits)
 out=$(ps "$m5" '

@@ -125,6 +125,9 @@ function Invoke-Line([string]$line) {
                 if (-not $p) { Say 'There is no volume selected.', 'Please select a volume and try again.', ''; return $true }
                 $fs = if ($opts['fs']) { $opts['fs'] } else { 'NTFS' }
                 $label = if ($opts.ContainsKey('label')) { [string]$opts['label'] } else { '' }
+                # unit=<n> "Overrides the default allocation unit size" ("format", diskpart in the
+                # Windows Commands reference): bytes, or kilobytes with K. A size the file system
+                # cannot take is refused by the format itself, as Format-Volume refuses it.
                 $unit = if ($opts['unit']) { "$($opts['unit'])" } else { '' }
                 $size = 0
                 if ($unit -match '^(\d+)(K)?$') { $size = [uint32]$Matches[1] * $(if ($Matches[2]) { 1024 } else { 1 }) }

@@ -169,6 +169,24 @@ bool format_large_frs_enabled(const FormatPartitionDialog& d) {
     return d.file_system_index == NTFS_INDEX;
 }
 
+std::vector<std::size_t> format_unit_choices(const FormatPartitionDialog& d) {
+    const std::string_view fs = choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index);
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < ALLOCATION_UNITS.size(); ++i) {
+        if (allocation_unit_fits(fs, ALLOCATION_UNITS[i].bytes)) out.push_back(i);
+    }
+    return out;
+}
+
+std::size_t format_unit_index(const FormatPartitionDialog& d) {
+    const std::vector<std::size_t> offered = format_unit_choices(d);
+    return std::find(offered.begin(), offered.end(), d.allocation_unit_index) != offered.end()
+               ? d.allocation_unit_index
+               : 0;
+}
+
+void settle_format_unit(FormatPartitionDialog& d) { d.allocation_unit_index = format_unit_index(d); }
+
 std::optional<std::string> format_error(const FormatPartitionDialog& d) {
     return label_error(d.label, choice_at(FORMAT_FILE_SYSTEMS, d.file_system_index));
 }
@@ -184,7 +202,7 @@ FormatPartitionRequest format_request(const FormatPartitionDialog& d) {
     r.label = d.label;
     r.quick = d.quick;
     r.large_frs = format_large_frs_enabled(d) && d.large_frs;
-    r.allocation_unit_index = d.allocation_unit_index;
+    r.allocation_unit_index = format_unit_index(d);
     r.letter = letter_to_assign(d.assign_letter, d.free_letters, d.letter);
     return r;
 }

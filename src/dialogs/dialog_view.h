@@ -63,6 +63,14 @@ inline constexpr const char* FORMAT_ACTION_LABEL = "Format the partition now";
 std::string format_title(const FormatPartitionDialog& d);
 bool format_letter_enabled(const FormatPartitionDialog& d);
 bool format_large_frs_enabled(const FormatPartitionDialog& d);
+// The allocation unit sizes offered for the chosen file system, as indices into ALLOCATION_UNITS
+// in table order: only those Windows can format it with, "Default" always first.
+std::vector<std::size_t> format_unit_choices(const FormatPartitionDialog& d);
+// The chosen size while it is offered, else "Default": a file system changed after a size was
+// picked falls back instead of sending Windows a size it refuses.
+std::size_t format_unit_index(const FormatPartitionDialog& d);
+// Puts format_unit_index back into the record, so that the drop-down shows what will be used.
+void settle_format_unit(FormatPartitionDialog& d);
 std::optional<std::string> format_error(const FormatPartitionDialog& d);
 bool format_enabled(const FormatPartitionDialog& d);
 FormatPartitionRequest format_request(const FormatPartitionDialog& d);

@@ -123,6 +123,7 @@ DialogOutcome draw_dialog(CreatePartitionDialog& d, const Inventory*) {
 }
 
 DialogOutcome draw_dialog(FormatPartitionDialog& d, const Inventory*) {
+    settle_format_unit(d);
     dialog_title(format_title(d));
     space(6);
     {
@@ -140,10 +141,16 @@ DialogOutcome draw_dialog(FormatPartitionDialog& d, const Inventory*) {
         grid.next_row();
         grid_label("Allocation unit size:");
         grid.next_cell();
-        text_combo("funit", table_texts(ALLOCATION_UNITS, [](const AllocationUnitChoice& c) {
-                       return std::string(c.shown);
-                   }),
-                   d.allocation_unit_index, true);
+        const std::vector<std::size_t> units = format_unit_choices(d);
+        std::vector<std::string> unit_texts;
+        std::size_t unit_position = 0;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            unit_texts.emplace_back(ALLOCATION_UNITS[units[i]].shown);
+            if (units[i] == d.allocation_unit_index) unit_position = i;
+        }
+        if (text_combo("funit", unit_texts, unit_position, true)) {
+            d.allocation_unit_index = units[unit_position];
+        }
 
         grid.next_row();
         ImGui::AlignTextToFramePadding();

@@ -15,6 +15,19 @@ std::string_view boot_mode_text(BootMode mode) {
     return "auto";
 }
 
+namespace {
+
+// Make-Bootable writes BIOS files alone where Both meets an MBR disk without a FAT active
+// partition; the closing message must not promise UEFI then.
+std::string both_closing_line(const std::string& disk, const std::string& partition) {
+    return "if ($script:BootFirmware -eq 'BIOS') { $script:Done = 'Disk " + disk +
+           " is now bootable from partition " + partition +
+           " on BIOS computers only: its active partition is not FAT32, so no UEFI boot files "
+           "were written.' }\n";
+}
+
+}  // namespace
+
 std::string make_bootable_title(std::uint32_t disk) {
     return "Making disk " + std::to_string(disk) + " bootable";
 }
@@ -26,7 +39,8 @@ std::string make_bootable_body(const MakeBootableRequest& r) {
            quote_for_powershell(boot_mode_text(r.mode)) + " " + powershell_bool(r.create_esp) +
            " " + quote_for_powershell(r.locale) + " " + powershell_bool(r.fresh) + " " +
            powershell_bool(r.verify) + "\n" + "$script:Done = 'Disk " + disk +
-           " is now bootable from partition " + partition + ".'\n";
+           " is now bootable from partition " + partition + ".'\n" +
+           (r.mode == BootMode::Both ? both_closing_line(disk, partition) : std::string());
 }
 
 std::string boot_check_title(std::uint32_t disk) {

@@ -13,6 +13,10 @@ std::string refuse_critical_disk_line() {
     return "if ($d.IsBoot -or $d.IsSystem) { throw 'Operation not supported on a critical disk.' }\n";
 }
 
+// Windows clears, initialises and converts only a disk that is online and writable; the disk
+// copy brings its target there the same way (Enable-DiskWrites).
+std::string enable_writes_line(const std::string& d) { return "Enable-DiskWrites " + d + "\n"; }
+
 }  // namespace
 
 std::string_view disk_style_text(DiskStyle style) { return style == DiskStyle::Mbr ? "MBR" : "GPT"; }
@@ -25,6 +29,7 @@ std::string erase_disk_script(const EraseDiskRequest& r) {
     s += "Step 'Preparing to erase disk " + d + " ...'\n";
     s += "$d = Get-Disk -Number " + d + "\n";
     s += refuse_critical_disk_line();
+    s += enable_writes_line(d);
     if (r.zero_fill) {
         // Zero filling overwrites the whole disk whatever its style. Clear-Disk works only on an
         // initialised disk, so a RAW one (perhaps quickly erased before) is initialised first.
@@ -65,6 +70,7 @@ std::string convert_disk_script(std::uint32_t disk, DiskStyle to, const DiskIden
     s += "Step 'Converting disk " + d + " to " + style + " ...'\n";
     s += "$d = Get-Disk -Number " + d + "\n";
     s += refuse_critical_disk_line();
+    s += enable_writes_line(d);
     s += "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number " + d + " -PartitionStyle " +
          style + " -Confirm:$false }\n";
     s += "else {\n";

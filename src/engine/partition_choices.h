@@ -31,6 +31,22 @@ inline constexpr std::array<AllocationUnitChoice, 7> ALLOCATION_UNITS = {{
     {"2 MB", 2097152},
 }};
 
+// Whether Windows formats `file_system` with allocation units of `bytes` (0, Windows' own
+// choice, always). From the format command's /A:size in Microsoft's Windows Commands reference
+// ("Default cluster size for NTFS, FAT, and exFAT" gives the same ranges): NTFS takes 512 bytes
+// to 2 MB, FAT32 512 bytes to 64 KB (128 and 256 KB only on disks whose sectors are larger than
+// 512 bytes, which the table above does not offer), exFAT 512 bytes to 32 MB, ReFS 4 KB and
+// 64 KB. Format-Volume refuses any other size: "The specified cluster size is invalid" (43000).
+constexpr bool allocation_unit_fits(std::string_view file_system, std::uint32_t bytes) {
+    if (bytes == 0) return true;
+    if ((bytes & (bytes - 1)) != 0 || bytes < 512) return false;
+    if (file_system == "NTFS") return bytes <= 2097152;
+    if (file_system == "FAT32") return bytes <= 65536;
+    if (file_system == "exFAT") return bytes <= 33554432;
+    if (file_system == "ReFS") return bytes == 4096 || bytes == 65536;
+    return false;
+}
+
 struct GptTypeChoice {
     std::string_view shown;
     std::string_view applied;  // type set after creation; empty: stays basic data

@@ -1,5 +1,7 @@
 #include "engine/partition_ops.h"
 
+#include <vector>
+
 #include "common/powershell_text.h"
 #include "engine/identity_guard.h"
 #include "engine/partition_choices.h"
@@ -27,6 +29,30 @@ std::string target(std::uint32_t disk, const std::string& partition) {
 std::string refuse_critical_partition_line() {
     return "if ($p.IsBoot -or $p.IsSystem) { throw 'The operation is not allowed on a system or "
            "critical partition.' }\n";
+}
+
+// The end of a closing message when Format-Part fell back to diskpart although large file
+// records were asked for.
+constexpr std::string_view WITHOUT_LARGE_FRS =
+    "without large file records: Format-Volume failed, and diskpart cannot use them. Format it "
+    "again to try once more.";
+
+// What a create leaves undone when the format fails: ", so it did not get the drive letter K:
+// or the EFI system type", or nothing when only the format was asked for.
+std::string not_done_after_format(const CreatePartitionRequest& r) {
+    std::vector<std::string> missed;
+    if (r.letter) missed.push_back("the drive letter " + letter_text(*r.letter) + ":");
+    if (r.gpt) {
+        const GptTypeChoice& type = choice_at(GPT_TYPE_CHOICES, r.type_index);
+        if (!type.applied.empty()) missed.push_back("the " + std::string(type.shown) + " type");
+    }
+    if (r.hidden) missed.push_back("the hidden attribute");
+    if (missed.empty()) return "";
+    std::string text = ", so it did not get " + missed.front();
+    for (std::size_t i = 1; i < missed.size(); ++i) {
+        text += (i + 1 == missed.size() ? " or " : ", ") + missed[i];
+    }
+    return text;
 }
 
 }  // namespace
@@ -61,11 +87,15 @@ std::string create_partition_script(const CreatePartitionRequest& r) {
     s += "Ok \"Successfully created the partition $n\"\n";
     if (r.format) {
         s += "Step \"Formatting the partition $n\"\n";
+        // A partition left without a file system must not be reported as made, nor get the
+        // type or letter it was meant to have: an EFI type on a volume that cannot hold boot
+        // files would make firmware look for them there. The job ends here, saying both.
         s += "try { Format-Part " + d + " $n " +
              quote_for_powershell(choice_at(FORMAT_FILE_SYSTEMS, r.file_system_index)) + " " +
              quote_for_powershell(r.label) + " $false " + powershell_bool(r.large_frs) +
-             " 0; Ok \"Successfully formatted the partition $n\" } catch { Warn ('The partition "
-             "was created, but it could not be formatted. ' + $_.Exception.Message) }\n";
+             " 0; Ok \"Successfully formatted the partition $n\" } catch { throw (\"Partition $n "
+             "was created, but it could not be formatted" + not_done_after_format(r) +
+             ": format it or delete it. \" + $_.Exception.Message) }\n";
     }
     if (r.letter) {
         s += "try { Set-Partition " + target(r.disk, "$n") + " -NewDriveLetter '" +
@@ -82,6 +112,10 @@ std::string create_partition_script(const CreatePartitionRequest& r) {
     }
     if (r.hidden) s += "Set-Partition " + target(r.disk, "$n") + " -IsHidden $true -Confirm:$false\n";
     s += "$script:Done = \"Partition $n was created.\"\n";
+    if (r.format && r.large_frs && choice_at(FORMAT_FILE_SYSTEMS, r.file_system_index) == "NTFS") {
+        s += "if ($script:LargeFrsDropped) { $script:Done = \"Partition $n was created, but " +
+             std::string(WITHOUT_LARGE_FRS) + "\" }\n";
+    }
     return s;
 }
 
@@ -129,6 +163,10 @@ std::string format_partition_script(const FormatPartitionRequest& r) {
     }
     // The file system name comes from the fixed table, so it can be written bare.
     s += "$script:Done = 'Partition " + p + " was formatted as " + std::string(fs) + ".'\n";
+    if (r.large_frs && fs == "NTFS") {
+        s += "if ($script:LargeFrsDropped) { $script:Done = 'Partition " + p + " was formatted as " +
+             std::string(fs) + ", but " + std::string(WITHOUT_LARGE_FRS) + "' }\n";
+    }
     return s;
 }
 

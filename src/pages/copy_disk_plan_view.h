@@ -34,6 +34,10 @@ inline constexpr const char* BOOTABLE_GPT_TEXT =
 inline constexpr const char* BOOTABLE_MBR_TEXT =
     "Marks the Windows partition active and writes BIOS boot files.";
 inline constexpr const char* SNAPSHOT_LABEL = "Take a snapshot first, so files in use are copied too";
+// The confirmation's warning when the running Windows is copied without a snapshot.
+inline constexpr const char* NO_SNAPSHOT_RISK =
+    "The snapshot is off: files that Windows holds open, such as the registry of the running "
+    "Windows, may be skipped; the copy may not start.";
 inline constexpr const char* FULL_FORMAT_LABEL =
     "Full format of the new partitions (checks every sector, much slower)";
 inline constexpr const char* SHUTDOWN_LABEL = "Shutdown after copying";

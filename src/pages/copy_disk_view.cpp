@@ -159,6 +159,14 @@ Confirmation copy_confirmation(const CopyDiskState& state, const Disk& source, c
                   std::to_string(state.plan.size()) + " partitions."};
     c.warning = "Everything on Disk " + std::to_string(target.number) + " (" +
                 size_text(target.size) + ") will be erased. This can't be undone.";
+    // Without a snapshot the copy reads the running Windows' files while Windows holds some of
+    // them open; client editions may refuse the snapshot anyway (the job then warns the same way).
+    const bool copies_running_windows =
+        std::any_of(state.plan.begin(), state.plan.end(), [&source](const PlanEntry& e) {
+            const Partition* p = e.source_number ? find_partition(source, e.source_number) : nullptr;
+            return p && p->is_boot;
+        });
+    if (!state.snapshot && copies_running_windows) *c.warning += "\n" + std::string(NO_SNAPSHOT_RISK);
     c.danger = true;
     c.typed_word = "ERASE";
     c.confirm_label = "Erase and copy";

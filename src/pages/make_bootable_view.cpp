@@ -30,6 +30,14 @@ std::string_view firmware_value(BootMode mode, bool gpt) {
 
 }  // namespace
 
+bool both_writes_bios_only(const Disk& disk, const MakeBootableState& state) {
+    const BootDiskFacts facts = boot_disk_facts(disk, state);
+    if (facts.gpt || allowed_firmware(state.firmware, disk) != BootMode::Both) return false;
+    // Make-Bootable's system partition on MBR: the active one, else Windows' own.
+    const Partition* system = facts.active ? facts.active : facts.windows;
+    return system && ascii_lower(system->file_system).find("fat") == std::string::npos;
+}
+
 BootDiskFacts boot_disk_facts(const Disk& disk, const MakeBootableState& state) {
     BootDiskFacts facts;
     facts.gpt = ascii_iequals(disk.style, "gpt");
@@ -204,7 +212,9 @@ std::string_view language_shown_name(std::string_view code) {
 
 std::string bcdboot_preview(const Disk& disk, const MakeBootableState& state) {
     const BootDiskFacts facts = boot_disk_facts(disk, state);
-    const std::string_view fw = firmware_value(allowed_firmware(state.firmware, disk), facts.gpt);
+    const std::string_view fw = both_writes_bios_only(disk, state)
+                                    ? "BIOS"
+                                    : firmware_value(allowed_firmware(state.firmware, disk), facts.gpt);
     std::string command = "bcdboot " + windows_letter(facts.windows) + "\\Windows /s ";
     command += facts.gpt && fw != "BIOS" ? "<EFI partition>" : "<active partition>";
     command += " /f ";
@@ -249,6 +259,7 @@ Confirmation make_bootable_confirmation(const Disk& disk, const MakeBootableStat
                      " (disk " + number + ") will get new boot files on " +
                      (facts.gpt ? "the EFI system partition" : "the active partition") + ".");
     if (new_efi) c.body.push_back("A new EFI system partition will be created first.");
+    if (both_writes_bios_only(disk, state)) c.body.push_back(MB_BIOS_ONLY_LINE);
     // Both warnings show when both apply: shrinking a partition of the running disk is the one
     // the user most needs to read.
     std::vector<std::string> warnings;

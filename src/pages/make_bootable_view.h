@@ -150,6 +150,14 @@ inline constexpr BootMenuLanguage BOOT_MENU_LANGUAGES[] = {
 // The drop-down's closed text: the entry whose code equals the stored one exactly, else the first.
 std::string_view language_shown_name(std::string_view code);
 
+// Both on an MBR disk whose active partition (or, with none, the Windows partition) is not FAT:
+// UEFI firmware reads only FAT, so Make-Bootable writes BIOS files alone there. The preview, the
+// confirmation and the closing message say so.
+bool both_writes_bios_only(const Disk& disk, const MakeBootableState& state);
+inline constexpr const char* MB_BIOS_ONLY_LINE =
+    "The active partition is not FAT32, so only BIOS boot files will be written: UEFI computers "
+    "will not start from this disk.";
+
 // "bcdboot D:\Windows /s <EFI partition> /f UEFI /l en-us /c"
 std::string bcdboot_preview(const Disk& disk, const MakeBootableState& state);
 

@@ -67,7 +67,10 @@ function Set-Disk {
                     }
                     if ($bound.ContainsKey('IsReadOnly')) { $d.IsReadOnly = $IsReadOnly }
                     if ($PartitionStyle) {
+                        # MSFT_Disk.ConvertStyle: "The disk is offline." (41003), "The disk is read
+                        # only." (41002) (Microsoft's Storage management API).
                         if ($d.IsOffline) { Fail 'The disk is offline.' }
+                        if ($d.IsReadOnly) { Fail 'The disk is read only.' }
                         if ($d.PartitionStyle -eq 'RAW') { Fail 'The disk has not been initialized.' }
                         if ($d.PartitionStyle -ne $PartitionStyle.ToUpperInvariant()) {
                             if (@($d.partitions | Where-Object { "$($_.GptType)" -ne $script:GptTypes.Msr }).Count) {

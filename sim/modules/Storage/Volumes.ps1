@@ -149,8 +149,13 @@ function Format-SimVolume($s, $ref, [string]$FileSystem, [string]$Label, [uint32
     # MSFT_Volume.Format answers "Invalid Parameter (5)" before it touches the volume.
     if (-not (Test-SimLabelFits $fs $Label)) { Fail 'Invalid Parameter' 'InvalidArgument' }
     if (($fs -eq 'FAT32' -and $size -gt 32GB) -or ($fs -eq 'FAT' -and $size -gt 4GB)) { Fail 'Size Not Supported' }
+    # Cluster sizes each file system takes: the format command's /A:size (Microsoft's Windows
+    # Commands reference): NTFS up to 2M, FAT and FAT32 up to 64K, "128K, 256K for sector size >
+    # 512 bytes", exFAT up to 32M, ReFS 4096 or 64K. Anything else is MSFT_Volume.Format's
+    # "The specified cluster size is invalid" (43000).
     if ($Unit -gt 0) {
-        $max = @{ NTFS = 2MB; FAT32 = 64KB; FAT = 64KB; exFAT = 32MB; ReFS = 64KB }[$fs]
+        $fatMax = if ([uint32]$d.LogicalSectorSize -gt 512) { 256KB } else { 64KB }
+        $max = @{ NTFS = 2MB; FAT32 = $fatMax; FAT = $fatMax; exFAT = 32MB; ReFS = 64KB }[$fs]
         $pow2 = ($Unit -band ($Unit - 1)) -eq 0
         if (-not $pow2 -or $Unit -lt [uint32]$d.LogicalSectorSize -or $Unit -gt $max -or ($fs -eq 'ReFS' -and @(4096, 65536) -notcontains $Unit)) {
             Fail 'The specified cluster size is invalid.' 'InvalidArgument'

@@ -84,6 +84,8 @@ function Make-Bootable([int]$D, [int]$N, [string]$Mode, [bool]$CreateEsp, [strin
         }
     }
 
+    # What was written, for a closing message that can tell when Both became BIOS.
+    $script:BootFirmware = $fw
     $bcd = @("$W\Windows", '/s', $S, '/f', $fw)
     if ($Locale -ne '') { $bcd += @('/l', $Locale) }
     if ($Fresh) { $bcd += '/c' }

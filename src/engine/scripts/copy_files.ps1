@@ -22,7 +22,9 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
             $from = $path
             Ok "Took a snapshot of $Src so files that are in use are copied too"
         } catch {
-            Warn "No snapshot of $Src ($($_.Exception.Message)); copying the live files."
+            # Win32_ShadowCopy's Create is documented for server editions; client Windows may
+            # refuse it ("Create method of the Win32_ShadowCopy class", Microsoft's WMI reference).
+            Warn "No snapshot of $Src ($($_.Exception.Message)); copying the live files. Files that Windows holds open, such as the registry of the running Windows, may be skipped; the copy may not start."
             if ($null -ne $shadow) {
                 try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
                 $shadow = $null

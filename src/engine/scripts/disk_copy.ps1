@@ -5,8 +5,7 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     Step 'Preparing the target disk...'
     $disk = Get-Disk -Number $Tgt
     if ($disk.IsBoot -or $disk.IsSystem) { throw 'Operation not supported on a critical disk.' }
-    if ($disk.IsOffline) { Set-Disk -Number $Tgt -IsOffline $false | Out-Null }
-    if ($disk.IsReadOnly) { Set-Disk -Number $Tgt -IsReadOnly $false | Out-Null }
+    Enable-DiskWrites $Tgt
     Prog 1
 
     Step 'Erasing the target disk...'

@@ -79,7 +79,7 @@ function Remove-Leftovers([string]$Record) {
         try {
             $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { "$($_.ID)" -eq $f[1] } | Select-Object -First 1
             if ($null -ne $shadow) {
-                Remove-CimInstance -InputObject $shadow
+                Remove-CimInstance -InputObject $shadow -Confirm:$false
                 Ok "Removed the shadow copy $($f[1])"
                 $shadows++
             }

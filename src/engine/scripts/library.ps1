@@ -23,6 +23,9 @@ $script:PHi = 100.0
 $script:Done = 'Finished.'
 # The log file of a file copy that left some files behind; the closing message then says so.
 $script:IncompleteCopyLog = $null
+# Set when Format-Part had to use diskpart, which has no large file records: the closing message
+# of a format that asked for them then says they are missing.
+$script:LargeFrsDropped = $false
 
 function Say([string]$k, [string]$m) {
     # One protocol line per report: error texts of the storage cmdlets can span several lines.
@@ -74,6 +77,22 @@ function Style-Of($disk) {
         '1' { 'MBR' }
         '0' { 'RAW' }
         default { $s }
+    }
+}
+
+# Clear-Disk, Initialize-Disk and Set-Disk -PartitionStyle refuse a disk that is offline or read
+# only ("The disk is offline." 41003, "The disk is read only." 41002: the Clear, Initialize and
+# ConvertStyle methods of MSFT_Disk, Microsoft's Storage management API). Operations that rewrite
+# a whole disk (the disk copy, erase, convert) bring it online and make it writable first.
+function Enable-DiskWrites([int]$D) {
+    $disk = Get-Disk -Number $D
+    if ($disk.IsOffline) {
+        Set-Disk -Number $D -IsOffline $false | Out-Null
+        Log "Disk $D was offline: brought it online."
+    }
+    if ($disk.IsReadOnly) {
+        Set-Disk -Number $D -IsReadOnly $false | Out-Null
+        Log "Disk $D was read only: made it writable."
     }
 }
 
@@ -253,7 +272,15 @@ function Format-Part([int]$D, [int]$N, [string]$Fs, [string]$Label, [bool]$Full,
         }
         $quick = 'quick '
         if ($Full) { $quick = '' }
-        [void](Run-Diskpart @("select disk $D", "select partition $N", ('format ' + $quick + 'fs=' + $Fs + ' label="' + $safeLabel + '"')))
+        # diskpart's format takes the allocation unit as unit=<n> but has nothing for large file
+        # records ("format", diskpart in the Windows Commands reference).
+        $unitOption = ''
+        if ($Unit -gt 0) { $unitOption = ' unit=' + $Unit }
+        if ($LargeFrs -and $Fs -eq 'NTFS') {
+            Warn 'diskpart cannot format with large file records, so the volume gets the usual small ones.'
+            $script:LargeFrsDropped = $true
+        }
+        [void](Run-Diskpart @("select disk $D", "select partition $N", ('format ' + $quick + 'fs=' + $Fs + ' label="' + $safeLabel + '"' + $unitOption)))
     }
 }
 

@@ -170,6 +170,29 @@ TEST_F(BootJob, MbrDisksGetBiosOrUefiFilesOnTheirActivePartition) {
     EXPECT_FALSE(fs::exists(volume_dir(5, 2) / "EFI"));
 }
 
+// Both writes BIOS files alone where the active partition is not FAT; the closing message says
+// so instead of promising a disk every computer starts from.
+TEST_F(BootJob, BothOnMbrClosesWithWhatWasWritten) {
+    use_machine("boot-lab");
+    struct Case {
+        std::uint32_t disk;
+        std::uint32_t partition;
+        std::string done;
+    };
+    const Case cases[] = {
+        {4, 1,
+         "Disk 4 is now bootable from partition 1 on BIOS computers only: its active partition is "
+         "not FAT32, so no UEFI boot files were written."},
+        {5, 2, done_text(5, 2)},  // FAT32 active partition: both kinds written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        const JobRun job = run(make_bootable_title(c.disk),
+                               make_bootable_body(boot_request(c.disk, c.partition, BootMode::Both)));
+        EXPECT_EQ(job.finished, (Finished{true, c.done})) << job.transcript();
+    }
+}
+
 // Each refusal ends the job before anything on the disks changes.
 // A hidden EFI partition takes no access path from the Storage cmdlets: it is mounted through
 // diskpart, and when removing the letter fails too, diskpart removes it.

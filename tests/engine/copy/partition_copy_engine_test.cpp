@@ -163,7 +163,9 @@ TEST_F(PartitionCopyJob, FailedSnapshotAndFailedFilesAreWarningsAndTheJobSucceed
     // warning and without turning the job into a failure or a clean success.
     EXPECT_EQ(job.lines(EntryKind::Warning),
               (std::vector<std::string>{
-                  "No snapshot of F: (error code 12); copying the live files.",
+                  "No snapshot of F: (error code 12); copying the live files. Files that Windows "
+                  "holds open, such as the registry of the running Windows, may be skipped; the "
+                  "copy may not start.",
                   "Some file objects could not be copied (robocopy code 8). The log file lists them.",
                   "Verification: 1 file is missing on the target or differs from the source. The "
                   "log file names them: " + job.log_files()[1]}))

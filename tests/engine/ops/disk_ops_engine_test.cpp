@@ -85,8 +85,9 @@ TEST_F(DiskOpsOnMachine, EraseWithAndWithoutInitialising) {
     EXPECT_EQ(disk(state(), 0), before);
 }
 
-// Zero fill goes through the MSFT_Disk Clear method, whose refusals are return codes: the job
-// fails with the code's documented text, and the disk keeps its partitions.
+// Zero fill goes through the MSFT_Disk Clear method, whose refusals are return codes: the zeroing
+// fails with the code's documented text, and the disk keeps its partitions. (Erase brings a disk
+// online and writable before it gets here; the zeroing alone shows what Windows would say.)
 TEST_F(DiskOpsOnMachine, ZeroFillRefusalsShowTheMethodsText) {
     struct Case {
         const char* filter;
@@ -99,10 +100,58 @@ TEST_F(DiskOpsOnMachine, ZeroFillRefusalsShowTheMethodsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         ASSERT_NO_FATAL_FAILURE(make_machine("default", c.filter));
-        const EraseDiskRequest zero{1, true, false, DiskStyle::Gpt};
-        const JobRun r = run(erase_disk_title(zero), erase_disk_script(zero));
+        const JobRun r = run("Zeroing disk 1", "Clear-DiskWithZeros 1\n");
         EXPECT_EQ(r.finished, (Finished{false, c.message})) << r.text();
         EXPECT_FALSE(disk(state(), 1).at("partitions").empty());
+    }
+}
+
+// Windows clears, initialises and converts only a disk that is online and writable (41003,
+// 41002); erase and convert bring it there first, as the disk copy does for its target.
+TEST_F(DiskOpsOnMachine, EraseAndConvertBringTheDiskOnlineAndWritableFirst) {
+    const std::string empty_gpt_3 = ".disks[3].PartitionStyle = \"GPT\" | ";
+    struct Case {
+        const char* name;
+        std::string filter;
+        int number;
+        bool erase;  // else convert
+        EraseDiskRequest request;
+        std::string done;
+        std::string style;
+    };
+    const Case cases[] = {
+        {"erase and initialise an offline disk", ".disks[1].IsOffline = true", 1, true,
+         {1, false, true, DiskStyle::Mbr}, "Disk 1 was erased.", "MBR"},
+        {"zero fill a read-only disk", ".disks[1].IsReadOnly = true", 1, true,
+         {1, true, false, DiskStyle::Gpt}, "Disk 1 was erased.", "RAW"},
+        {"convert an offline empty GPT disk", empty_gpt_3 + ".disks[3].IsOffline = true", 3, false,
+         {}, "Disk 3 now uses MBR.", "MBR"},
+        {"convert a read-only empty GPT disk", empty_gpt_3 + ".disks[3].IsReadOnly = true", 3, false,
+         {}, "Disk 3 now uses MBR.", "MBR"},
+        {"initialise a read-only RAW disk", ".disks[3].IsReadOnly = true", 3, false, {},
+         "Disk 3 now uses GPT.", "GPT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(make_machine("default", c.filter));
+        const auto n = static_cast<std::uint32_t>(c.number);
+        JobRun r;
+        if (c.erase) {
+            r = run(erase_disk_title(c.request), erase_disk_script(c.request));
+        } else {
+            const DiskStyle to = convert_target_style(disk(state(), c.number).at("PartitionStyle").get<std::string>());
+            r = run(convert_disk_title(n, to), convert_disk_script(n, to));
+        }
+        EXPECT_EQ(r.finished, (Finished{true, c.done})) << r.text();
+        const auto s = state();
+        EXPECT_FALSE(disk(s, c.number).at("IsOffline").get<bool>());
+        EXPECT_FALSE(disk(s, c.number).at("IsReadOnly").get<bool>());
+        EXPECT_EQ(disk(s, c.number).at("PartitionStyle"), c.style);
+        const bool was_offline = c.filter.find("IsOffline") != std::string::npos;
+        EXPECT_EQ(r.has("LOG Disk " + std::to_string(c.number) + " was offline: brought it online."), was_offline)
+            << r.text();
+        EXPECT_EQ(r.has("LOG Disk " + std::to_string(c.number) + " was read only: made it writable."), !was_offline)
+            << r.text();
     }
 }
 

@@ -153,22 +153,21 @@ Log ("left behind: " + @(Get-ChildItem -LiteralPath $env:TEMP -Filter 'qm-dp-*')
 
 TEST_F(LibraryOnMachine, FormatFallsBackToDiskpartWithALabelThatCannotAddCommands) {
     ASSERT_NO_FATAL_FAILURE(make_machine());
-    // ReFS takes only 4 KB or 64 KB clusters, so Format-Volume refuses 8 KB; diskpart is not given
-    // the cluster size and succeeds. The label would end diskpart's quotes and put "clean" (which
-    // wipes the selected disk) on a line of its own.
+    // Format-Volume fails, diskpart does the format. The label would end diskpart's quotes and
+    // put "clean" (which wipes the selected disk) on a line of its own.
+    fault({"cmdlet", "Format-Volume", "The volume cannot be quick formatted."});
     FormatPartitionRequest request;
     request.disk = 2;
     request.partition = 1;
     request.file_system_index = 3;  // ReFS
     request.label = "Bob \"best\"\nclean\n";
-    request.allocation_unit_index = 2;  // 8 KB
     const auto before = state();
     ASSERT_TRUE(std::filesystem::exists(
         volume_file(partition(before, 2, 1), "Installers/setup-notes.txt")));
 
     const JobRun r = run(format_partition_title(request), format_partition_script(request));
     EXPECT_EQ(r.finished, (Finished{true, "Partition 1 was formatted as ReFS."})) << r.text();
-    EXPECT_TRUE(r.has("WARN Format-Volume: The specified cluster size is invalid. Trying diskpart instead."))
+    EXPECT_TRUE(r.has("WARN Format-Volume: The volume cannot be quick formatted. Trying diskpart instead."))
         << r.text();
     EXPECT_TRUE(r.has("WARN diskpart cannot take double quotes, control characters or characters "
                       "outside the console's code page (65001) in a label, so the label used is "
@@ -182,6 +181,38 @@ TEST_F(LibraryOnMachine, FormatFallsBackToDiskpartWithALabelThatCannotAddCommand
     EXPECT_EQ(file_system(p), "ReFS");
     EXPECT_EQ(label(p), "Bob bestclean");
     EXPECT_FALSE(std::filesystem::exists(volume_file(p, "Installers/setup-notes.txt")));
+}
+
+// diskpart's format takes the allocation unit (unit=) but not large file records: the unit
+// chosen still reaches the volume, and the closing message says what is missing.
+TEST_F(LibraryOnMachine, DiskpartFallbackKeepsTheUnitAndSaysLargeRecordsAreMissing) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    fault({"cmdlet", "Format-Volume", "The volume cannot be quick formatted."});
+    FormatPartitionRequest request;
+    request.disk = 2;
+    request.partition = 1;
+    request.file_system_index = 0;  // NTFS
+    request.label = "Stick";
+    request.large_frs = true;
+    request.allocation_unit_index = 5;  // 64 KB
+    const JobRun r = run(format_partition_title(request), format_partition_script(request));
+    EXPECT_EQ(r.finished,
+              (Finished{true, "Partition 1 was formatted as NTFS, but without large file records: "
+                              "Format-Volume failed, and diskpart cannot use them. Format it again "
+                              "to try once more."}))
+        << r.text();
+    EXPECT_TRUE(r.has("WARN diskpart cannot format with large file records, so the volume gets the "
+                      "usual small ones."))
+        << r.text();
+    const auto s = state();
+    const auto& p = partition(s, 2, 1);
+    EXPECT_EQ(file_system(p), "NTFS");
+    EXPECT_EQ(p.at("volume").at("AllocationUnitSize"), 65536);
+
+    // Without the fallback nothing is missing, and the closing message is the usual one.
+    fault({"clear"});
+    const JobRun direct = run(format_partition_title(request), format_partition_script(request));
+    EXPECT_EQ(direct.finished, (Finished{true, "Partition 1 was formatted as NTFS."})) << direct.text();
 }
 
 TEST_F(LibraryOnMachine, ProgressStyleAndProtocolLines) {

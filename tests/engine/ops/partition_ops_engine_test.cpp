@@ -70,6 +70,62 @@ TEST_F(PartitionOpsOnMachine, CreateOnGptAppliesTheEfiTypeAfterFormatting) {
     EXPECT_EQ(file_system(q), "NTFS");
 }
 
+// Windows formats FAT32 only up to 32 GB, with Format-Volume and with diskpart alike: a create
+// asking for more leaves a partition without a file system. The job must say so, and must not
+// give that partition the EFI type, its letter or the hidden attribute.
+TEST_F(PartitionOpsOnMachine, CreateWhoseFormatFailsEndsWithAnErrorAndNoType) {
+    ASSERT_NO_FATAL_FAILURE(make_machine());
+    const JobRun del = run(delete_partition_title(1, 2), delete_partition_script(1, 2));
+    ASSERT_EQ(del.finished, (Finished{true, "Partition 2 was deleted."})) << del.text();
+
+    struct Case {
+        const char* name;
+        std::size_t type_index;
+        bool letter;
+        bool hidden;
+        const char* not_done;
+    };
+    const Case cases[] = {
+        {"EFI type, letter and hidden", 1, true, true,
+         ", so it did not get the drive letter K:, the EFI system type or the hidden attribute"},
+        {"basic data, nothing else", 0, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreatePartitionRequest big;
+        big.disk = 1;
+        big.gpt = true;
+        big.offset = free_offset(disk(state(), 1));
+        big.use_all_space = false;
+        big.size_mb = 40 * 1024;
+        big.type_index = c.type_index;
+        big.file_system_index = 1;  // FAT32
+        big.label = "BIG";
+        if (c.letter) big.letter = letter_of('K');
+        big.hidden = c.hidden;
+        const std::size_t count = disk(state(), 1).at("partitions").size();
+        const JobRun r = run(create_partition_title(big), create_partition_script(big));
+        const std::string n = std::to_string(count + 1);
+        EXPECT_EQ(r.finished.success, false) << r.text();
+        EXPECT_EQ(r.finished.message.rfind("Partition " + n + " was created, but it could not be "
+                                           "formatted" + c.not_done + ": format it or delete it. diskpart: ",
+                                           0),
+                  0u)
+            << r.finished.message;
+        EXPECT_NE(r.finished.message.find("The volume size is too big."), std::string::npos)
+            << r.finished.message;
+        EXPECT_EQ(r.text().find("was created."), std::string::npos) << r.text();
+
+        const auto s = state();
+        ASSERT_EQ(disk(s, 1).at("partitions").size(), count + 1);
+        const auto& p = partition(s, 1, static_cast<int>(count + 1));
+        EXPECT_EQ(p.at("GptType"), std::string(GPT_TYPE_BASIC));
+        EXPECT_EQ(file_system(p), "");
+        EXPECT_NE(letter(p), "K");  // Windows may give it a letter of its own
+        EXPECT_FALSE(p.at("IsHidden").get<bool>());
+    }
+}
+
 TEST_F(PartitionOpsOnMachine, LifeOfAPartitionOnTheUsbStick) {
     ASSERT_NO_FATAL_FAILURE(make_machine());
     // Disk 2 is an MBR stick with one FAT32 partition, E:.

@@ -330,6 +330,42 @@ TEST(CopyDiskView, ConfirmationCarriesTheEditedPlan) {
     EXPECT_EQ(copy_disk_label(disk(inventory, 2)), "Disk 2  \xC2\xB7  DataTraveler");
 }
 
+// Copying the running Windows without a snapshot may leave out the files Windows holds open:
+// the confirmation says so, beside the erase warning, and only then.
+TEST(CopyDiskView, ConfirmationWarnsOfTheRunningWindowsWithoutSnapshot) {
+    const Inventory inventory = pc_inventory();
+    const std::string erase = "Everything on Disk 3 (1.82 TB) will be erased. This can't be undone.";
+    const std::string risk =
+        "The snapshot is off: files that Windows holds open, such as the registry of the running "
+        "Windows, may be skipped; the copy may not start.";
+    struct Case {
+        const char* name;
+        std::uint32_t source;
+        bool snapshot;
+        bool copy_windows;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"running Windows, no snapshot", 0, false, true, erase + "\n" + risk},
+        {"running Windows, snapshot", 0, true, true, erase},
+        {"running disk without its Windows partition", 0, false, false, erase},
+        {"data disk, no snapshot", 1, false, true, erase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyDiskState state = planned(inventory, c.source, 3);
+        state.snapshot = c.snapshot;
+        if (!c.copy_windows) {
+            for (const Partition& p : disk(inventory, c.source).partitions) {
+                if (p.is_boot) set_partition_selected(state, p.number, false);
+            }
+            refresh_plan(state, inventory);
+        }
+        EXPECT_EQ(copy_confirmation(state, disk(inventory, c.source), disk(inventory, 3)).warning,
+                  c.warning);
+    }
+}
+
 TEST(CopyDiskView, PreviewIsTheTargetAfterTheCopy) {
     const Inventory inventory = pc_inventory();
     CopyDiskState state = planned(inventory, 1, 3);

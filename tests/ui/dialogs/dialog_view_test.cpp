@@ -9,6 +9,7 @@
 #include "dialog_fixtures.h"
 #include "dialogs/dialog_view.h"
 #include "engine/disk_ops.h"
+#include "engine/partition_choices.h"
 #include "engine/partition_ops.h"
 
 namespace qm {
@@ -201,6 +202,51 @@ TEST(FormatDialog, ConfirmationAndRequest) {
     d.file_system_index = 1;
     EXPECT_FALSE(format_large_frs_enabled(d));
     EXPECT_FALSE(format_request(d).large_frs);
+}
+
+// Format-Volume refuses a cluster size the file system cannot take (error 43000): the drop-down
+// offers each file system only its own sizes, and a size left behind by a change of file system
+// falls back to Default.
+TEST(FormatDialog, AllocationUnitsFitTheFileSystem) {
+    const Inventory inv = test::inventory_using("CE");
+    const Partition p = test::data_partition(2, 1, MIB, 28 * GIB, 'E', "exFAT", "KINGSTON");
+    FormatPartitionDialog d = open_format_partition(inv, p);
+    struct Case {
+        std::size_t file_system_index;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {0, {"Default", "4 KB", "8 KB", "16 KB", "32 KB", "64 KB", "2 MB"}},  // NTFS
+        {1, {"Default", "4 KB", "8 KB", "16 KB", "32 KB", "64 KB"}},          // FAT32
+        {2, {"Default", "4 KB", "8 KB", "16 KB", "32 KB", "64 KB", "2 MB"}},  // exFAT
+        {3, {"Default", "4 KB", "64 KB"}},                                    // ReFS
+    };
+    for (const Case& c : cases) {
+        d.file_system_index = c.file_system_index;
+        std::vector<std::string> shown;
+        for (std::size_t i : format_unit_choices(d)) shown.emplace_back(ALLOCATION_UNITS[i].shown);
+        EXPECT_EQ(shown, c.offered) << c.file_system_index;
+    }
+
+    struct Switch {
+        std::size_t from_fs, unit, to_fs, kept;
+        const char* format_line;
+    };
+    const Switch switches[] = {
+        {0, 6, 1, 0, "Format-Part 2 1 'FAT32' 'KINGSTON' $false $false 0"},      // 2 MB
+        {0, 2, 3, 0, "Format-Part 2 1 'ReFS' 'KINGSTON' $false $false 0"},       // 8 KB
+        {0, 5, 3, 5, "Format-Part 2 1 'ReFS' 'KINGSTON' $false $false 65536"},   // 64 KB
+        {2, 6, 0, 6, "Format-Part 2 1 'NTFS' 'KINGSTON' $false $false 2097152"},  // 2 MB
+    };
+    for (const Switch& s : switches) {
+        d.file_system_index = s.from_fs;
+        d.allocation_unit_index = s.unit;
+        d.file_system_index = s.to_fs;
+        EXPECT_EQ(format_unit_index(d), s.kept) << s.format_line;
+        EXPECT_TRUE(has(format_confirmation(d).script, s.format_line)) << format_confirmation(d).script;
+        settle_format_unit(d);
+        EXPECT_EQ(d.allocation_unit_index, s.kept) << s.format_line;
+    }
 }
 
 ResizePartitionDialog resize_of(std::uint64_t current_mb, std::uint64_t free_after_mb) {

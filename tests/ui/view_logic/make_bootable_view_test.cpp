@@ -3,6 +3,8 @@
 // start row and the confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/bootable.h"
 #include "engine/identity_guard.h"
 #include "pages/make_bootable_view.h"
@@ -232,6 +234,51 @@ TEST(MakeBootableFirmware, UefiOnMbrWarnsAboutFat32) {
     EXPECT_FLOAT_EQ(firmware_tile_width(500), 150);
 }
 
+// UEFI firmware reads only FAT: Both on an MBR disk whose active partition (or, with none, the
+// Windows partition that becomes active) is not FAT writes BIOS files alone, and says so first.
+TEST(MakeBootableFirmware, BothOnMbrWithoutAFatActivePartitionPromisesBiosOnly) {
+    const Disk fat_active = mbr_windows_disk(5, true);
+    const Disk no_active = mbr_windows_disk(4, false);
+    Disk ntfs_active = mbr_windows_disk(4, false);
+    ntfs_active.partitions.back().is_active = true;
+    const Disk gpt = running_gpt_disk(0);
+    struct Case {
+        const char* name;
+        const Disk& disk;
+        std::uint32_t partition;
+        BootMode mode;
+        const char* command;
+        bool bios_only;
+    };
+    const Case cases[] = {
+        {"FAT32 active", fat_active, 2, BootMode::Both,
+         "bcdboot D:\\Windows /s <active partition> /f ALL", false},
+        {"nothing active", no_active, 1, BootMode::Both,
+         "bcdboot D:\\Windows /s <active partition> /f BIOS", true},
+        {"NTFS active", ntfs_active, 1, BootMode::Both,
+         "bcdboot D:\\Windows /s <active partition> /f BIOS", true},
+        {"automatic is BIOS anyway", no_active, 1, BootMode::Automatic,
+         "bcdboot D:\\Windows /s <active partition> /f BIOS", false},
+        {"GPT", gpt, 3, BootMode::Both, "bcdboot C:\\Windows /s <EFI partition> /f ALL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBootableState s = chosen(c.disk, c.partition);
+        s.firmware = c.mode;
+        EXPECT_EQ(bcdboot_preview(c.disk, s), c.command);
+        EXPECT_EQ(both_writes_bios_only(c.disk, s), c.bios_only);
+        const Confirmation confirm = make_bootable_confirmation(c.disk, s);
+        const bool says_bios_only =
+            std::find(confirm.body.begin(), confirm.body.end(),
+                      "The active partition is not FAT32, so only BIOS boot files will be written: "
+                      "UEFI computers will not start from this disk.") != confirm.body.end();
+        EXPECT_EQ(says_bios_only, c.bios_only);
+        // The engine decides for itself once it sees the disk; the closing message follows it.
+        EXPECT_EQ(confirm.script.find("$script:BootFirmware -eq 'BIOS'") != std::string::npos,
+                  c.mode == BootMode::Both);
+    }
+}
+
 TEST(MakeBootablePreview, ExactCommands) {
     const Disk running = running_gpt_disk(0);
     const Disk copy = copied_gpt_disk(2, 0);
@@ -325,7 +372,10 @@ TEST(MakeBootableConfirmation, CarriesTheEngineBodyWithEveryChoice) {
     // The Windows partition is checked against the listing first, then the boot files written.
     EXPECT_EQ(c.script, partition_guard_lines(5, 2, partition_identity(disk, *find_partition(disk, 2))) +
                             "Make-Bootable 5 2 'ALL' $false 'fr-fr' $true $false\n"
-                            "$script:Done = 'Disk 5 is now bootable from partition 2.'\n");
+                            "$script:Done = 'Disk 5 is now bootable from partition 2.'\n"
+                            "if ($script:BootFirmware -eq 'BIOS') { $script:Done = 'Disk 5 is now "
+                            "bootable from partition 2 on BIOS computers only: its active partition "
+                            "is not FAT32, so no UEFI boot files were written.' }\n");
     EXPECT_EQ(c.script.rfind("Assert-SameDisk 5 @{", 0), 0u) << c.script;
 }
 

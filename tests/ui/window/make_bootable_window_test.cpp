@@ -171,7 +171,10 @@ TEST_F(MakeBootableWindow, OneDiskIsChosenAtOnce) {
     EXPECT_EQ(host.started[0].body,
               partition_guard_lines(0, 2, partition_identity(one.disks[0], *find_partition(one.disks[0], 2))) +
                   "Make-Bootable 0 2 'ALL' $true '' $false $true\n"
-                  "$script:Done = 'Disk 0 is now bootable from partition 2.'\n");
+                  "$script:Done = 'Disk 0 is now bootable from partition 2.'\n"
+                  "if ($script:BootFirmware -eq 'BIOS') { $script:Done = 'Disk 0 is now bootable "
+                  "from partition 2 on BIOS computers only: its active partition is not FAT32, so "
+                  "no UEFI boot files were written.' }\n");
 }
 
 TEST_F(MakeBootableWindow, WithoutAdministratorRightsNothingStarts) {

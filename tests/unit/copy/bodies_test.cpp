@@ -127,8 +127,16 @@ TEST(MakeBootableBody, ModesLanguageAndClosingMessage) {
         r.create_esp = c.create_esp;
         r.fresh = c.fresh;
         r.verify = c.verify;
+        // Both may end up as BIOS alone on an MBR disk: the closing message then says so.
+        const std::string both_line =
+            c.mode == BootMode::Both
+                ? "if ($script:BootFirmware -eq 'BIOS') { $script:Done = 'Disk 2 is now bootable "
+                  "from partition 3 on BIOS computers only: its active partition is not FAT32, so "
+                  "no UEFI boot files were written.' }\n"
+                : "";
         EXPECT_EQ(make_bootable_body(r),
-                  std::string(c.first_line) + "$script:Done = 'Disk 2 is now bootable from partition 3.'\n");
+                  std::string(c.first_line) +
+                      "$script:Done = 'Disk 2 is now bootable from partition 3.'\n" + both_line);
     }
     EXPECT_EQ(make_bootable_title(2), "Making disk 2 bootable");
 }

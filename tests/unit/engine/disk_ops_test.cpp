@@ -15,7 +15,7 @@ TEST(EraseDisk, WithoutZeroFillOrInitialising) {
     EXPECT_EQ(erase_disk_script({4, false, false, DiskStyle::Gpt}),
               "Step 'Preparing to erase disk 4 ...'\n"
               "$d = Get-Disk -Number 4\n" +
-                  CRITICAL_DISK_LINE +
+                  CRITICAL_DISK_LINE + "Enable-DiskWrites 4\n" +
                   "if ((Style-Of $d) -ne 'RAW') { Step 'Erasing the disk...'; Clear-Disk -Number 4 "
                   "-RemoveData -RemoveOEM -Confirm:$false }\n"
                   "Ok 'Successfully erased the target disk'\n"
@@ -52,8 +52,10 @@ TEST(ConvertDisk, Body) {
     EXPECT_EQ(convert_disk_script(3, DiskStyle::Mbr),
               "Step 'Converting disk 3 to MBR ...'\n"
               "$d = Get-Disk -Number 3\n" +
-                  CRITICAL_DISK_LINE +
-                  "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false }\n"
+                  CRITICAL_DISK_LINE + "Enable-DiskWrites 3
+" +
+                  "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false }
+"
                   "else {\n"
                   "  if (@(Get-Partition -DiskNumber 3 -ErrorAction SilentlyContinue | Where-Object "
                   "{ \"$($_.GptType)\" -ne $MSR }).Count -gt 0) { throw 'Cannot convert the style "

@@ -61,8 +61,9 @@ TEST(CreatePartition, GptWithEfiTypeIsCreatedBasicAndRetypedAfterFormatting) {
         "Ok \"Successfully created the partition $n\"",
         "Step \"Formatting the partition $n\"",
         "try { Format-Part 2 $n 'FAT32' 'Bob''s disk' $false $false 0; Ok \"Successfully formatted "
-        "the partition $n\" } catch { Warn ('The partition was created, but it could not be "
-        "formatted. ' + $_.Exception.Message) }",
+        "the partition $n\" } catch { throw (\"Partition $n was created, but it could not be "
+        "formatted, so it did not get the drive letter S: or the EFI system type: format it or "
+        "delete it. \" + $_.Exception.Message) }",
         "try { Set-Partition -DiskNumber 2 -PartitionNumber $n -NewDriveLetter 'S' -Confirm:$false } "
         "catch { Warn "
         "'The partition was created, but the drive letter could not be assigned.' }",
