@@ -59,12 +59,38 @@ namespace QuillmoorSim
             catch (Exception) { return true; }
         }
 
+        // What Environment.GetLogicalDrives answers on Windows: the names of "all accessible drives
+        // on a particular machine in the form <drive letter>:\, including any optical drives or
+        // removable media devices" (Microsoft's .NET reference): the volumes' letters and those of
+        // the machine's other drives, its "logical_drives".
         public static string[] Drives()
         {
-            var l = new List<string>();
-            foreach (var kv in DriveMap()) l.Add(kv.Key + ":\\");
-            l.Sort(StringComparer.Ordinal);
-            return l.ToArray();
+            var letters = new SortedSet<string>(StringComparer.Ordinal);
+            foreach (var kv in DriveMap()) letters.Add(kv.Key);
+            foreach (var l in OtherDriveLetters()) letters.Add(l);
+            var drives = new List<string>();
+            foreach (var l in letters) drives.Add(l + ":\\");
+            return drives.ToArray();
+        }
+
+        // Letters of the machine's drives that are not volumes of its disks: optical drives,
+        // network shares, subst drives (state.json "logical_drives", each with its "DriveLetter").
+        public static List<string> OtherDriveLetters()
+        {
+            var result = new List<string>();
+            using (var doc = ReadState())
+            {
+                JsonElement drives;
+                if (!doc.RootElement.TryGetProperty("logical_drives", out drives) || drives.ValueKind != JsonValueKind.Array) return result;
+                foreach (var d in drives.EnumerateArray())
+                {
+                    JsonElement letter;
+                    if (d.ValueKind != JsonValueKind.Object || !d.TryGetProperty("DriveLetter", out letter) || letter.ValueKind != JsonValueKind.String) continue;
+                    string l = (letter.GetString() ?? "").ToUpperInvariant();
+                    if (l.Length == 1 && l[0] >= 'A' && l[0] <= 'Z') result.Add(l);
+                }
+            }
+            return result;
         }
 
         static string lastStamp = "";

@@ -30,7 +30,9 @@ std::size_t file_system_index_of(const std::string& fs) {
 std::vector<char> free_drive_letters(const Inventory& inventory) {
     std::vector<char> free;
     for (char c = 'D'; c <= 'Z'; ++c) {
-        bool used = false;
+        // A letter of an optical drive, a network share or a subst drive is no partition's.
+        bool used = std::find(inventory.used_letters.begin(), inventory.used_letters.end(), c) !=
+                    inventory.used_letters.end();
         for (const Disk& d : inventory.disks) {
             for (const Partition& p : d.partitions) {
                 if (p.letter && upper(*p.letter) == c) used = true;

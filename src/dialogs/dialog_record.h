@@ -133,7 +133,8 @@ using DialogRecord =
                  FormatPartitionDialog, ResizePartitionDialog, LabelLetterDialog,
                  AdvancedOptionsDialog, ScanRepairDialog>;
 
-// The letters D to Z that no partition of any listed disk uses, in this order.
+// The letters D to Z that no partition of any listed disk uses and no other drive holds, in this
+// order.
 std::vector<char> free_drive_letters(const Inventory& inventory);
 
 // Free space after a partition in whole MiB: up to the nearest start of another partition beyond

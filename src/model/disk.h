@@ -63,6 +63,9 @@ struct Inventory {
     std::vector<Disk> disks;  // sorted by number
     bool admin = false;
     std::string system_drive;
+    // Every drive letter Windows has in use, upper case: partitions' letters and those of drives
+    // that are none (optical drives, network shares, subst drives). Empty when not reported.
+    std::vector<char> used_letters;
 };
 
 // The first record with that number, or nullptr. The pointer lives as long as the inventory.

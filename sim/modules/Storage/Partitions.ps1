@@ -44,6 +44,9 @@ function Get-SimPartitionNumber($d, $p) {
 
 function Get-SimFreeLetter($s) {
     $used = Get-SimUsedLetters $s
+    # The mount manager hands out only letters no drive holds: an optical drive's or a network
+    # share's letter is taken too (state.json "logical_drives").
+    foreach ($o in @($s.logical_drives)) { if ("$($o.DriveLetter)" -ne '') { $used["$($o.DriveLetter)".ToUpperInvariant()] = $true } }
     foreach ($c in [char[]]'CDEFGHIJKLMNOPQRSTUVWXYZ') { if (-not $used.ContainsKey([string]$c)) { return [string]$c } }
     $null
 }

@@ -62,5 +62,11 @@ $parts = @(Get-Partition | ForEach-Object {
         HasWindows = $win
     }
 })
+# Every drive letter Windows has in use, also those of drives that are no partition of a listed
+# disk (optical drives, card readers, network shares, subst drives): none of them is free.
+$letters = @()
+try {
+    $letters = @([Environment]::GetLogicalDrives() | ForEach-Object { "$_".Substring(0, 1).ToUpperInvariant() } | Where-Object { $_ -match '^[A-Z]$' })
+} catch { $letters = @() }
 $admin = ([Security.Principal.WindowsPrincipal][Security.Principal.WindowsIdentity]::GetCurrent()).IsInRole([Security.Principal.WindowsBuiltInRole]::Administrator)
-[pscustomobject]@{ Disks = $disks; Partitions = $parts; Admin = $admin; SystemDrive = "$env:SystemDrive" } | ConvertTo-Json -Depth 5 -Compress
+[pscustomobject]@{ Disks = $disks; Partitions = $parts; Letters = $letters; Admin = $admin; SystemDrive = "$env:SystemDrive" } | ConvertTo-Json -Depth 5 -Compress

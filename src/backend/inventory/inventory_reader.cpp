@@ -1,6 +1,7 @@
 #include "backend/inventory/inventory_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -109,6 +110,12 @@ Inventory read_document(const json& document) {
     Inventory inventory;
     inventory.admin = flag(member(document, "Admin"));
     inventory.system_drive = text(member(document, "SystemDrive"));
+    for (const json* letter : list(member(document, "Letters"))) {
+        if (!letter->is_string()) continue;
+        if (const std::optional<char> l = first_ascii_letter(letter->get<std::string>())) {
+            inventory.used_letters.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*l))));
+        }
+    }
 
     const std::vector<const json*> disks = list(member(document, "Disks"));
     inventory.disks.reserve(disks.size());

@@ -20,16 +20,17 @@ namespace fs = std::filesystem;
 
 const std::string SIM_DIR = QUILLMOOR_SIM_DIR;
 
-// A fresh machine folder made from the default machine, changed by a jq filter (for example
-// '.admin = false'), and the environment pointed at it, the way sim/env.sh does for a shell.
+// A fresh machine folder made from a machine (the default one unless named), changed by a jq filter
+// (for example '.admin = false'), and the environment pointed at it, the way sim/env.sh does for a
+// shell.
 class InventoryOnMachine : public ::testing::Test {
 protected:
-    void use_machine(const std::string& jq_filter) {
+    void use_machine(const std::string& jq_filter, const std::string& machine = "default") {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const fs::path root = fs::path(MACHINES_DIR) / info->name();
         fs::remove_all(root);
         fs::create_directories(root);
-        ASSERT_EQ(test::make_sim_machine("default", (root / "machine").string(), jq_filter), "");
+        ASSERT_EQ(test::make_sim_machine(machine, (root / "machine").string(), jq_filter), "");
     }
 
     Inventory list() {
@@ -108,6 +109,15 @@ TEST_F(InventoryOnMachine, DefaultMachineReadsIntoTheModel) {
     const Disk* reader = find_disk(inventory, 4);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->size, 0u);
+}
+
+// Letters held by drives that are no partition (bios-mbr's DVD drive D: and network share Z:) are
+// listed with the volumes' letters, so that none of them is offered as free.
+TEST_F(InventoryOnMachine, EveryLetterInUseIsListed) {
+    use_machine(".", "bios-mbr");
+    EXPECT_EQ(list().used_letters, (std::vector<char>{'C', 'D', 'Z'}));
+    use_machine(".");
+    EXPECT_EQ(list().used_letters, (std::vector<char>{'C', 'D', 'E'}));
 }
 
 TEST_F(InventoryOnMachine, ListingWorksWithoutAdministratorRightsAndSaysSo) {

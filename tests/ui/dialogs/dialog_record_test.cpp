@@ -42,6 +42,17 @@ TEST(FreeDriveLetters, LettersOnEveryDiskCount) {
     EXPECT_EQ(letters_of(free_drive_letters(inv)).substr(0, 3), "EGH");
 }
 
+// A DVD drive's D: and a network share's F: belong to no partition, yet they are not free.
+TEST(FreeDriveLetters, LettersOfOtherDrivesCount) {
+    Inventory inv = test::inventory_using("CE");
+    inv.used_letters = {'C', 'D', 'E', 'F', 'Z'};
+    EXPECT_EQ(letters_of(free_drive_letters(inv)), "GHIJKLMNOPQRSTUVWXY");
+    const CreatePartitionDialog create = open_create_partition(inv, inv.disks.front(), 40 * GIB, GIB);
+    EXPECT_EQ(create.letter, 'G');
+    EXPECT_EQ(letters_of(open_label_letter(inv, inv.disks.front().partitions[0]).free_letters),
+              "GHIJKLMNOPQRSTUVWXY");
+}
+
 TEST(OpeningWithLetters, NoFreeLetterChoosesZWithAssigningOff) {
     const Inventory full = test::inventory_using("DEFGHIJKLMNOPQRSTUVWXYZ");
     const Disk& disk = full.disks.front();
