@@ -52,10 +52,8 @@ TEST(ConvertDisk, Body) {
     EXPECT_EQ(convert_disk_script(3, DiskStyle::Mbr),
               "Step 'Converting disk 3 to MBR ...'\n"
               "$d = Get-Disk -Number 3\n" +
-                  CRITICAL_DISK_LINE + "Enable-DiskWrites 3
-" +
-                  "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false }
-"
+                  CRITICAL_DISK_LINE + "Enable-DiskWrites 3\n" +
+                  "if ((Style-Of $d) -eq 'RAW') { Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false }\n"
                   "else {\n"
                   "  if (@(Get-Partition -DiskNumber 3 -ErrorAction SilentlyContinue | Where-Object "
                   "{ \"$($_.GptType)\" -ne $MSR }).Count -gt 0) { throw 'Cannot convert the style "
