@@ -114,7 +114,7 @@ function Remove-Leftovers([string]$Record) {
     }
 
     if ([System.IO.Path]::GetFileName($Record) -match '^job-[0-9]+\.undo$') {
-        Remove-Item -LiteralPath $Record -Force -ErrorAction SilentlyContinue
+        Remove-Item -LiteralPath $Record -Force -ErrorAction SilentlyContinue -Confirm:$false
     }
     $done = @()
     if ($letters -gt 0) { $done += Get-LeftoverCount $letters 'temporary drive letter' 'temporary drive letters' }

@@ -39,7 +39,7 @@ Partition volume(std::uint32_t disk, std::uint32_t number, std::uint64_t offset,
     return p;
 }
 
-// Disk 0: C: (boot) and free space after it. Disk 1: D: and F:. Disk 2: the stick E:.
+// Disk 0: C: (boot) and free space after it. Disk 1: D: (another Windows) and F:. Disk 2: the stick E:.
 Inventory machine(bool admin = true) {
     Inventory inventory;
     inventory.admin = admin;
@@ -56,7 +56,10 @@ Inventory machine(bool admin = true) {
     data.friendly_name = "Data SSD";
     data.size = 200 * GB;
     data.style = "GPT";
-    data.partitions = {volume(1, 1, MB, 100 * GB, 'D', "Data", "NTFS", 20 * GB),
+    // D: holds a second Windows, so a bootable copy of it may start.
+    Partition second_windows = volume(1, 1, MB, 100 * GB, 'D', "Data", "NTFS", 20 * GB);
+    second_windows.has_windows = true;
+    data.partitions = {second_windows,
                        volume(1, 2, MB + 100 * GB, 90 * GB, 'F', "Backup", "NTFS", 5 * GB)};
     Disk stick;
     stick.number = 2;
