@@ -10,7 +10,7 @@ function Invoke-PartitionCopy([int]$SD, [int]$SN, [int]$DD, [int]$DN, [bool]$For
     # destination's files and the whole copy before the job could say so.
     if ($Bootable) {
         $from = Mount-Part $SD $SN
-        if (-not (Test-Path -LiteralPath "$from\Windows\System32\kernel32.dll")) {
+        if (-not (Test-WindowsInstall $from)) {
             throw "The source partition holds no Windows installation, so the copy can't be made bootable."
         }
     }
