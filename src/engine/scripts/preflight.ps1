@@ -61,13 +61,6 @@ function Get-MarkedRanges([string]$Text) {
     , $ranges
 }
 
-function Test-InRanges($Ast, $Ranges) {
-    foreach ($r in $Ranges) {
-        if ($Ast.Extent.StartOffset -ge $r[0] -and $Ast.Extent.StartOffset -lt $r[1]) { return $true }
-    }
-    $false
-}
-
 # The commands of a tree grouped by the function they are written in ('' outside any), and the
 # assignments to variables and to their members (the splatted tables' keys). The search gives
 # nodes in the order of the text, a function before what it holds, so the function a node sits in
@@ -169,6 +162,7 @@ function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
     # PowerShell calls a search's predicate once per node, which is most of what a walk costs, so
     # each tree is searched once and everything else is looked up in what that gave.
     $tree = Get-CommandsByFunction $Script
+    $functions = $tree.Functions
     $marked = Get-MarkedRanges $Script.Extent.Text
     # Script text that a function runs elsewhere (a runspace of its own): $script:Name = @' ... '@.
     $texts = @{}
@@ -206,34 +200,44 @@ function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
             }
         }
         foreach ($c in $commands) {
+            # The hottest loop of the preflight: written out in place, since every call of a
+            # PowerShell function costs more than the work it would do here.
             $name = $c.GetCommandName()
             if (-not $name) { continue }
             if ($name -eq 'Get-ToolPath') {
-                $tool = Get-LiteralText $c.CommandElements[1]
-                if ($tool -and -not $known.ContainsKey("tool|$tool")) { $known["tool|$tool"] = $true; [void]$needs.Add((New-JobNeed 'tool' '' $tool '')) }
-                continue
-            }
-            if ($tree.Functions.ContainsKey($name)) {
-                if (-not $followed.ContainsKey($name)) {
-                    $followed[$name] = $true
-                    $fn = $tree.Functions[$name]
-                    $queue.Enqueue(@($tree.Groups[$name], $marked, $fn.Extent.Text, $tree.Assignments[$name]))
+                $arg = $c.CommandElements[1]
+                if ($arg -is [System.Management.Automation.Language.StringConstantExpressionAst] -and -not $known.ContainsKey('tool|' + $arg.Value)) {
+                    $known['tool|' + $arg.Value] = $true
+                    [void]$needs.Add([pscustomobject]@{ Kind = 'tool'; Command = ''; Name = $arg.Value; Namespace = ''; Found = $false })
                 }
                 continue
             }
-            if ($ranges.Count -gt 0 -and (Test-InRanges $c $ranges)) { continue }
-            if (-not $known.ContainsKey("command|$name")) { $known["command|$name"] = $true; [void]$needs.Add((New-JobNeed 'command' $name '' '')) }
+            if ($functions.ContainsKey($name)) {
+                if (-not $followed.ContainsKey($name)) {
+                    $followed[$name] = $true
+                    $queue.Enqueue(@($tree.Groups[$name], $marked, $functions[$name].Extent.Text, $tree.Assignments[$name]))
+                }
+                continue
+            }
+            $skip = $false
+            foreach ($r in $ranges) {
+                if ($c.Extent.StartOffset -ge $r[0] -and $c.Extent.StartOffset -lt $r[1]) { $skip = $true }
+            }
+            if ($skip) { continue }
+            if (-not $known.ContainsKey('command|' + $name)) {
+                $known['command|' + $name] = $true
+                [void]$needs.Add([pscustomobject]@{ Kind = 'command'; Command = $name; Name = ''; Namespace = ''; Found = $false })
+            }
             foreach ($el in $c.CommandElements) {
-                $parameters = $null
                 if ($el -is [System.Management.Automation.Language.CommandParameterAst]) { $parameters = @($el.ParameterName) }
                 elseif ($el -is [System.Management.Automation.Language.VariableExpressionAst] -and $el.Splatted) { $parameters = @(Get-SplatKeys $assigned $el.VariablePath.UserPath) }
                 else { continue }
                 foreach ($p in $parameters) {
-                    $key = "parameter|$name|$p"
+                    $key = 'parameter|' + $name + '|' + $p
                     if ($known.ContainsKey($key)) { continue }
                     if ($detects -and (Test-FeatureDetected $c $name $p)) { continue }
                     $known[$key] = $true
-                    [void]$needs.Add((New-JobNeed 'parameter' $name $p ''))
+                    [void]$needs.Add([pscustomobject]@{ Kind = 'parameter'; Command = $name; Name = $p; Namespace = ''; Found = $false })
                 }
             }
             if ($name -eq 'Get-CimInstance' -or $name -eq 'Invoke-CimMethod' -or $name -eq 'Get-CimClass' -or $name -eq 'New-CimInstance') {
@@ -291,32 +295,31 @@ function Test-JobNeeds($Needs) {
         }
     }
     foreach ($n in $Needs) {
-        $found = $false
-        switch ($n.Kind) {
-            'command' { $found = $null -ne $commands[$n.Command] }
-            'parameter' {
-                $info = $commands[$n.Command]
-                # A missing command is reported once, by itself.
-                if ($null -eq $info) { $found = $true; break }
-                # Most names are written out in full: the parameters' own table knows them.
-                if ($info.Parameters.ContainsKey($n.Name)) { $found = $true; break }
-                if (-not $parameterNames.ContainsKey($n.Command)) { $parameterNames[$n.Command] = Get-ParameterNames $info }
-                $found = Test-ParameterName $parameterNames[$n.Command] $n.Name
+        $kind = $n.Kind
+        if ($kind -eq 'command') {
+            $n.Found = $null -ne $commands[$n.Command]
+        } elseif ($kind -eq 'parameter') {
+            $info = $commands[$n.Command]
+            # A missing command is reported once, by itself. Most names are written out in full,
+            # which the parameters' own table knows.
+            if ($null -eq $info -or $info.Parameters.ContainsKey($n.Name)) { $n.Found = $true; continue }
+            if (-not $parameterNames.ContainsKey($n.Command)) { $parameterNames[$n.Command] = Get-ParameterNames $info }
+            $n.Found = Test-ParameterName $parameterNames[$n.Command] $n.Name
+        } elseif ($kind -eq 'class' -or $kind -eq 'method') {
+            $class = $n.Name
+            if ($kind -eq 'method') { $class = $n.Command }
+            $key = $n.Namespace + ':' + $class
+            if (-not $classes.ContainsKey($key)) {
+                $cls = $null
+                try { $cls = Get-CimClass -ClassName $class -Namespace $n.Namespace -ErrorAction Stop } catch {}
+                $classes[$key] = $cls
             }
-            { $_ -eq 'class' -or $_ -eq 'method' } {
-                $key = $n.Namespace + ':' + $(if ($n.Kind -eq 'class') { $n.Name } else { $n.Command })
-                if (-not $classes.ContainsKey($key)) {
-                    $cls = $null
-                    try { $cls = Get-CimClass -ClassName ($key -replace '^.*:', '') -Namespace $n.Namespace -ErrorAction Stop } catch {}
-                    $classes[$key] = $cls
-                }
-                $cls = $classes[$key]
-                if ($n.Kind -eq 'class') { $found = $null -ne $cls }
-                else { $found = $null -eq $cls -or @($cls.CimClassMethods | Where-Object { $_.Name -eq $n.Name }).Count -gt 0 }
-            }
-            'tool' { $found = Test-Path -LiteralPath (Get-ToolPath $n.Name) }
+            $cls = $classes[$key]
+            if ($kind -eq 'class') { $n.Found = $null -ne $cls }
+            else { $n.Found = $null -eq $cls -or @($cls.CimClassMethods | Where-Object { $_.Name -eq $n.Name }).Count -gt 0 }
+        } elseif ($kind -eq 'tool') {
+            $n.Found = Test-Path -LiteralPath (Get-ToolPath $n.Name)
         }
-        $n.Found = $found
     }
     , @($Needs)
 }
@@ -339,11 +342,23 @@ function Assert-JobNeeds {
     $self = (Get-Command Assert-JobNeeds).ScriptBlock.Ast
     $root = $self
     while ($null -ne $root.Parent) { $root = $root.Parent }
-    $call = $root.Find({ param($n) $n -is [System.Management.Automation.Language.CommandAst] -and $n.GetCommandName() -eq 'Assert-JobNeeds' }, $true)
-    $block = Get-AstAncestor $call 'TryStatementAst'
+    # The protected block: the top-level try that calls this function. Only the top level is
+    # looked at: a search through the whole job would cost more than the rest of the preflight.
+    $block = $null
+    foreach ($s in $root.EndBlock.Statements) {
+        if ($s -isnot [System.Management.Automation.Language.TryStatementAst]) { continue }
+        foreach ($inner in $s.Body.Statements) {
+            if ($inner -is [System.Management.Automation.Language.PipelineAst] -and $inner.PipelineElements.Count -eq 1 -and
+                $inner.PipelineElements[0] -is [System.Management.Automation.Language.CommandAst] -and
+                $inner.PipelineElements[0].GetCommandName() -eq 'Assert-JobNeeds') { $block = $s }
+        }
+    }
     if ($null -eq $block) { return }
     $needs = Test-JobNeeds (Get-JobNeeds $root $block.Body @('Assert-JobNeeds'))
-    $lines = @($needs | Where-Object { -not $_.Found } | ForEach-Object { 'This Windows lacks ' + (Get-JobNeedText $_) + ', which this operation needs.' })
+    $lines = @()
+    foreach ($n in $needs) {
+        if (-not $n.Found) { $lines += 'This Windows lacks ' + (Get-JobNeedText $n) + ', which this operation needs.' }
+    }
     if ($lines.Count -eq 0) { return }
     foreach ($l in $lines) { Log $l }
     throw (($lines -join "`n") + ' Nothing was changed.')
