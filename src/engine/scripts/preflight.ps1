@@ -219,11 +219,11 @@ function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
                 }
                 continue
             }
-            $skip = $false
+            $onMarkedLine = $false
             foreach ($r in $ranges) {
-                if ($c.Extent.StartOffset -ge $r[0] -and $c.Extent.StartOffset -lt $r[1]) { $skip = $true }
+                if ($c.Extent.StartOffset -ge $r[0] -and $c.Extent.StartOffset -lt $r[1]) { $onMarkedLine = $true }
             }
-            if ($skip) { continue }
+            if ($onMarkedLine) { continue }
             if (-not $known.ContainsKey('command|' + $name)) {
                 $known['command|' + $name] = $true
                 [void]$needs.Add([pscustomobject]@{ Kind = 'command'; Command = $name; Name = ''; Namespace = ''; Found = $false })
