@@ -139,6 +139,7 @@ std::optional<double> begin_frame(AppState& state) {
 std::optional<double> repaint_interval(const AppState& state) {
     if (state.listing || state.reload_requested) return LISTING_REPAINT;
     if (state.dialog && dialog_waiting(*state.dialog)) return LISTING_REPAINT;
+    if (state.about_check.running) return LISTING_REPAINT;
     if (operation_running(state)) return OPERATION_REPAINT;
     return std::nullopt;
 }

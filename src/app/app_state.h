@@ -12,6 +12,7 @@
 #include "backend/start_options.h"
 #include "dialogs/dialog_record.h"
 #include "model/disk.h"
+#include "pages/about_check.h"
 #include "pages/copy_disk_state.h"
 #include "pages/copy_partition_state.h"
 #include "pages/make_bootable_state.h"
@@ -59,6 +60,7 @@ struct AppState {
     CopyDiskState copy_disk;  // the Copy-a-disk page's; begin_frame trims it after each listing
     CopyPartitionState copy_partition;  // the Copy-a-partition page's choices and options
     ManagePageState manage;  // the Manage-disks page's shown disk and selection
+    AboutCheckState about_check;  // "Check this PC": the running check and the last result
 
     // Command-line pre-selection for the Copy-a-disk page, applied once after the first good
     // listing.

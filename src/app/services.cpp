@@ -4,6 +4,7 @@
 
 #include "backend/elevation.h"
 #include "backend/inventory/list_disks.h"
+#include "backend/inventory/windows_check_run.h"
 #include "backend/script_runner.h"
 #include "backend/size_query_run.h"
 
@@ -23,6 +24,11 @@ Services system_services() {
         std::thread([sender = std::move(sender), disk, partition] {
             sender.send(query_supported_size(disk, partition));
         }).detach();
+        return std::move(receiver);
+    };
+    s.start_windows_check = [] {
+        auto [sender, receiver] = make_channel<WindowsCheck>();
+        std::thread([sender = std::move(sender)] { sender.send(run_windows_check()); }).detach();
         return std::move(receiver);
     };
     s.start_operation = [](std::optional<OperationState>& operation, ActivityLog& log,

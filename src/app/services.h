@@ -10,6 +10,7 @@
 #include "backend/activity_log.h"
 #include "backend/channel.h"
 #include "backend/operation.h"
+#include "backend/windows_check.h"
 #include "common/result.h"
 #include "engine/size_query.h"
 #include "model/disk.h"
@@ -18,6 +19,7 @@ namespace qm {
 
 using ListingReceiver = Receiver<Result<Inventory>>;
 using SupportedSizeReceiver = Receiver<Result<SupportedSize>>;
+using WindowsCheckReceiver = Receiver<WindowsCheck>;
 
 struct Services {
     // Starts one listing in the background; its single result arrives on the receiver.
@@ -26,6 +28,8 @@ struct Services {
     // the receiver.
     std::function<SupportedSizeReceiver(std::uint32_t disk, std::uint32_t partition)>
         start_size_query;
+    // Starts "Check this PC" (a listing and the check script); its report arrives on the receiver.
+    std::function<WindowsCheckReceiver()> start_windows_check;
     std::function<bool(std::optional<OperationState>&, ActivityLog&, const std::string& title,
                        const std::string& body)>
         start_operation;

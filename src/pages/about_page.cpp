@@ -16,7 +16,42 @@ std::string about_version_line() {
 
 std::string logs_kept_in(const std::string& log_folder) { return "Logs are kept in " + log_folder; }
 
-void draw_about_page(PageContext& context) {
+namespace {
+
+Rgb tone_colour(CheckTone tone) {
+    switch (tone) {
+        case CheckTone::Good: return palette::SuccessGreen;
+        case CheckTone::Bad: return palette::DangerRed;
+        case CheckTone::Plain: break;
+    }
+    return palette::TextMain;
+}
+
+void draw_check_card(AboutCheckState& check, const std::function<WindowsCheckReceiver()>& start) {
+    poll_windows_check(check);
+    const CheckCardView view = check_card_view(check);
+    StepCard card(std::nullopt, false, CHECK_CARD_TITLE);
+    wrapped_label(view.status, FontFace::Regular, BODY_SIZE, tone_colour(view.tone));
+    for (const std::string& line : view.missing) bullet_row(line);
+    for (const std::string& line : view.facts) {
+        wrapped_label(line, FontFace::Regular, SMALL_SIZE, palette::TextDim);
+    }
+    space(6);
+    if (plain_button(view.button, ImVec2(0, 0), view.button_enabled && start)) {
+        check.running = start();
+    }
+    if (view.can_copy) {
+        ImGui::SameLine();
+        if (plain_button(COPY_REPORT_BUTTON)) {
+            ImGui::SetClipboardText(check_clipboard_text(check).c_str());
+        }
+    }
+}
+
+}  // namespace
+
+void draw_about_page(PageContext& context, AboutCheckState& check,
+                     const std::function<WindowsCheckReceiver()>& start_check) {
     const ImVec2 logo_at = ImGui::GetCursorScreenPos();
     const float logo_side = scaled(72);
     ImGui::Dummy(ImVec2(logo_side, logo_side));
@@ -43,6 +78,8 @@ void draw_about_page(PageContext& context) {
         wrapped_label(logs_kept_in(context.log_folder), FontFace::Regular, BODY_SIZE,
                       palette::TextDim);
     }
+    space(8);
+    draw_check_card(check, start_check);
     space(8);
     centred_label(ABOUT_PROVENANCE, FontFace::Regular, SMALL_SIZE, palette::TextDim);
 }

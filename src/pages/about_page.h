@@ -2,6 +2,9 @@
 // The About page: name, version and purpose, what the program offers, and a few facts.
 #include <string>
 
+#include <functional>
+
+#include "pages/about_check.h"
 #include "pages/page_context.h"
 
 namespace qm {
@@ -32,6 +35,8 @@ std::string about_version_line();
 // "Logs are kept in C:\Users\...\Temp\Quillmoor"
 std::string logs_kept_in(const std::string& log_folder);
 
-void draw_about_page(PageContext& context);
+// `start_check` starts "Check this PC" on a worker; the page keeps its receiver in `check`.
+void draw_about_page(PageContext& context, AboutCheckState& check,
+                     const std::function<WindowsCheckReceiver()>& start_check);
 
 }  // namespace qm

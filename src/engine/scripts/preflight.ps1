@@ -8,7 +8,7 @@
 
 # One thing a job needs. Kind: 'command', 'parameter', 'class', 'method' or 'tool'.
 function New-JobNeed([string]$Kind, [string]$Command, [string]$Name, [string]$Namespace) {
-    New-Object PSObject -Property @{ Kind = $Kind; Command = $Command; Name = $Name; Namespace = $Namespace }
+    [pscustomobject]@{ Kind = $Kind; Command = $Command; Name = $Name; Namespace = $Namespace; Found = $false }
 }
 
 function Get-AstAncestor($Ast, [string]$TypeName) {
@@ -36,28 +36,9 @@ function Get-ParameterArgument($Command, [string]$Name) {
     $null
 }
 
-# Keys of a table splatted as @Name: its literal @{ } and every "$Name.Key = " in the same block.
-function Get-SplatKeys($Command, [string]$Name) {
-    $scope = Get-AstAncestor $Command 'ScriptBlockAst'
-    $keys = @()
-    $assignments = $scope.FindAll({ param($n) $n -is [System.Management.Automation.Language.AssignmentStatementAst] }, $true)
-    foreach ($a in $assignments) {
-        $left = $a.Left
-        if ($left -is [System.Management.Automation.Language.VariableExpressionAst] -and $left.VariablePath.UserPath -eq $Name) {
-            $table = $a.Right.Find({ param($n) $n -is [System.Management.Automation.Language.HashtableAst] }, $true)
-            if ($null -ne $table) { foreach ($pair in $table.KeyValuePairs) { $keys += "$(Get-LiteralText $pair.Item1)" } }
-        } elseif ($left -is [System.Management.Automation.Language.MemberExpressionAst] -and
-            $left.Expression -is [System.Management.Automation.Language.VariableExpressionAst] -and
-            $left.Expression.VariablePath.UserPath -eq $Name) {
-            $keys += "$(Get-LiteralText $left.Member)"
-        }
-    }
-    $keys | Where-Object { $_ -ne '' }
-}
-
-# True when the engine tests for the parameter itself before using it.
+# True when the engine tests for the parameter itself before using it: the call sits inside
+# "if ((Get-Command X).Parameters.ContainsKey('P')) { ... }".
 function Test-FeatureDetected($Command, [string]$CommandName, [string]$Parameter) {
-    if ($Command.Extent.StartScriptPosition.Line -match '#\s*feature-detected') { return $true }
     $pattern = '(?i)Get-Command\s+[''"]?' + [regex]::Escape($CommandName) + '[''"]?\s*\)\.Parameters\.ContainsKey\(\s*[''"]' + [regex]::Escape($Parameter) + '[''"]\s*\)'
     $a = $Command.Parent
     while ($null -ne $a) {
@@ -70,6 +51,83 @@ function Test-FeatureDetected($Command, [string]$CommandName, [string]$Parameter
         $a = $a.Parent
     }
     $false
+}
+
+# Where a script text carries the "# feature-detected" mark: the offsets of each marked line's
+# start and end. A command on such a line is left out.
+function Get-MarkedRanges([string]$Text) {
+    $ranges = @()
+    foreach ($m in [regex]::Matches($Text, '(?m)^.*#\s*feature-detected.*$')) { $ranges += , @($m.Index, ($m.Index + $m.Length)) }
+    , $ranges
+}
+
+# The commands of a tree grouped by the function they are written in ('' outside any), and the
+# assignments to variables and to their members (the splatted tables' keys). The search gives
+# nodes in the order of the text, a function before what it holds, so the function a node sits in
+# is the innermost one still open.
+class JobNeedsWalker : System.Management.Automation.Language.AstVisitor {
+    # What the walk found, in the order of the text. The walk is PowerShell's own; only these
+    # three kinds of node run script code, which keeps it quick on a whole job.
+    [System.Collections.ArrayList]$Nodes = (New-Object System.Collections.ArrayList)
+
+    [System.Management.Automation.Language.AstVisitAction] VisitCommand([System.Management.Automation.Language.CommandAst]$ast) {
+        [void]$this.Nodes.Add($ast)
+        return [System.Management.Automation.Language.AstVisitAction]::Continue
+    }
+
+    [System.Management.Automation.Language.AstVisitAction] VisitFunctionDefinition([System.Management.Automation.Language.FunctionDefinitionAst]$ast) {
+        [void]$this.Nodes.Add($ast)
+        return [System.Management.Automation.Language.AstVisitAction]::Continue
+    }
+
+    [System.Management.Automation.Language.AstVisitAction] VisitAssignmentStatement([System.Management.Automation.Language.AssignmentStatementAst]$ast) {
+        [void]$this.Nodes.Add($ast)
+        return [System.Management.Automation.Language.AstVisitAction]::Continue
+    }
+}
+
+function Get-CommandsByFunction($Tree) {
+    $groups = @{ '' = (New-Object System.Collections.ArrayList) }
+    $assignments = @{ '' = (New-Object System.Collections.ArrayList) }
+    $functions = @{}
+    $open = New-Object System.Collections.Stack
+    $walker = New-Object JobNeedsWalker
+    $Tree.Visit($walker)
+    foreach ($n in $walker.Nodes) {
+        $at = $n.Extent.StartOffset
+        while ($open.Count -gt 0 -and $open.Peek().Extent.EndOffset -le $at) { [void]$open.Pop() }
+        $key = ''
+        if ($open.Count -gt 0) { $key = $open.Peek().Name }
+        if ($n -is [System.Management.Automation.Language.FunctionDefinitionAst]) {
+            $functions[$n.Name] = $n
+            $open.Push($n)
+            $groups[$n.Name] = New-Object System.Collections.ArrayList
+            $assignments[$n.Name] = New-Object System.Collections.ArrayList
+        } elseif ($n -is [System.Management.Automation.Language.CommandAst]) {
+            [void]$groups[$key].Add($n)
+        } else {
+            [void]$assignments[$key].Add($n)
+        }
+    }
+    @{ Groups = $groups; Assignments = $assignments; Functions = $functions }
+}
+
+# Keys of a table splatted as @Name, from the assignments of the same function: its literal @{ }
+# and every "$Name.Key = ".
+function Get-SplatKeys($Assignments, [string]$Name) {
+    $keys = @()
+    foreach ($a in $Assignments) {
+        $left = $a.Left
+        if ($left -is [System.Management.Automation.Language.VariableExpressionAst] -and $left.VariablePath.UserPath -eq $Name) {
+            $table = $a.Right.Find({ param($n) $n -is [System.Management.Automation.Language.HashtableAst] }, $true)
+            if ($null -ne $table) { foreach ($pair in $table.KeyValuePairs) { $keys += "$(Get-LiteralText $pair.Item1)" } }
+        } elseif ($left -is [System.Management.Automation.Language.MemberExpressionAst] -and
+            $left.Expression -is [System.Management.Automation.Language.VariableExpressionAst] -and
+            $left.Expression.VariablePath.UserPath -eq $Name) {
+            $keys += "$(Get-LiteralText $left.Member)"
+        }
+    }
+    $keys | Where-Object { $_ -ne '' }
 }
 
 # The CIM class a CIM command names: -ClassName (or its first bare argument), or, for
@@ -101,8 +159,11 @@ function Get-CimClassUse($Command) {
 # defines (and script text kept in a variable those functions run). $Skip: functions not to
 # follow (the preflight itself).
 function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
-    $functions = @{}
-    foreach ($f in $Script.FindAll({ param($n) $n -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $true)) { $functions[$f.Name] = $f }
+    # PowerShell calls a search's predicate once per node, which is most of what a walk costs, so
+    # each tree is searched once and everything else is looked up in what that gave.
+    $tree = Get-CommandsByFunction $Script
+    $functions = $tree.Functions
+    $marked = Get-MarkedRanges $Script.Extent.Text
     # Script text that a function runs elsewhere (a runspace of its own): $script:Name = @' ... '@.
     $texts = @{}
     foreach ($a in $Script.EndBlock.Statements) {
@@ -111,54 +172,84 @@ function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
             if ($null -ne $value) { $texts[($a.Left.VariablePath.UserPath -replace '^script:', '')] = $value.Value }
         }
     }
+    # Work: lists of commands, each with the marked ranges of its own text.
+    $queue = New-Object System.Collections.Queue
+    foreach ($s in @($Start)) {
+        $top = $s
+        while ($null -ne $top.Parent) { $top = $top.Parent }
+        if ([object]::ReferenceEquals($top, $Script)) {
+            $inside = @($tree.Groups[''] | Where-Object { $_.Extent.StartOffset -ge $s.Extent.StartOffset -and $_.Extent.EndOffset -le $s.Extent.EndOffset })
+            $queue.Enqueue(@($inside, $marked, $s.Extent.Text, $tree.Assignments['']))
+        } else {
+            $own = Get-CommandsByFunction $s
+            $queue.Enqueue(@($own.Groups[''], (Get-MarkedRanges $top.Extent.Text), $s.Extent.Text, $own.Assignments['']))
+        }
+    }
     $needs = New-Object System.Collections.ArrayList
     $known = @{}
-    $add = {
-        param($need)
-        $key = "$($need.Kind)|$($need.Command)|$($need.Name)|$($need.Namespace)"
-        if (-not $known.ContainsKey($key)) { $known[$key] = $true; [void]$needs.Add($need) }
-    }
     $followed = @{}
     foreach ($s in $Skip) { $followed[$s] = $true }
-    $queue = New-Object System.Collections.Queue
-    foreach ($s in @($Start)) { $queue.Enqueue($s) }
     while ($queue.Count -gt 0) {
-        $ast = $queue.Dequeue()
-        foreach ($v in $ast.FindAll({ param($n) $n -is [System.Management.Automation.Language.VariableExpressionAst] }, $true)) {
-            $name = $v.VariablePath.UserPath -replace '^script:', ''
-            if ($texts.ContainsKey($name) -and -not $followed.ContainsKey('$' + $name)) {
+        $commands, $ranges, $source, $assigned = $queue.Dequeue()
+        $detects = $source.IndexOf('.Parameters.ContainsKey(', [System.StringComparison]::OrdinalIgnoreCase) -ge 0
+        foreach ($name in @($texts.Keys)) {
+            if (-not $followed.ContainsKey('$' + $name) -and $source.IndexOf('$script:' + $name, [System.StringComparison]::OrdinalIgnoreCase) -ge 0) {
                 $followed['$' + $name] = $true
-                $queue.Enqueue([System.Management.Automation.Language.Parser]::ParseInput($texts[$name], [ref]$null, [ref]$null))
+                $inner = Get-CommandsByFunction ([System.Management.Automation.Language.Parser]::ParseInput($texts[$name], [ref]$null, [ref]$null))
+                $queue.Enqueue(@($inner.Groups[''], (Get-MarkedRanges $texts[$name]), $texts[$name], $inner.Assignments['']))
             }
         }
-        foreach ($c in $ast.FindAll({ param($n) $n -is [System.Management.Automation.Language.CommandAst] }, $true)) {
+        foreach ($c in $commands) {
+            # The hottest loop of the preflight: written out in place, since every call of a
+            # PowerShell function costs more than the work it would do here.
             $name = $c.GetCommandName()
             if (-not $name) { continue }
             if ($name -eq 'Get-ToolPath') {
-                $tool = Get-LiteralText $c.CommandElements[1]
-                if ($tool) { & $add (New-JobNeed 'tool' '' $tool '') }
+                $arg = $c.CommandElements[1]
+                if ($arg -is [System.Management.Automation.Language.StringConstantExpressionAst] -and -not $known.ContainsKey('tool|' + $arg.Value)) {
+                    $known['tool|' + $arg.Value] = $true
+                    [void]$needs.Add([pscustomobject]@{ Kind = 'tool'; Command = ''; Name = $arg.Value; Namespace = ''; Found = $false })
+                }
                 continue
             }
             if ($functions.ContainsKey($name)) {
-                if (-not $followed.ContainsKey($name)) { $followed[$name] = $true; $queue.Enqueue($functions[$name].Body) }
+                if (-not $followed.ContainsKey($name)) {
+                    $followed[$name] = $true
+                    $queue.Enqueue(@($tree.Groups[$name], $marked, $functions[$name].Extent.Text, $tree.Assignments[$name]))
+                }
                 continue
             }
-            if ($c.Extent.StartScriptPosition.Line -match '#\s*feature-detected') { continue }
-            & $add (New-JobNeed 'command' $name '' '')
-            $parameters = @()
+            $onMarkedLine = $false
+            foreach ($r in $ranges) {
+                if ($c.Extent.StartOffset -ge $r[0] -and $c.Extent.StartOffset -lt $r[1]) { $onMarkedLine = $true }
+            }
+            if ($onMarkedLine) { continue }
+            if (-not $known.ContainsKey('command|' + $name)) {
+                $known['command|' + $name] = $true
+                [void]$needs.Add([pscustomobject]@{ Kind = 'command'; Command = $name; Name = ''; Namespace = ''; Found = $false })
+            }
             foreach ($el in $c.CommandElements) {
-                if ($el -is [System.Management.Automation.Language.CommandParameterAst]) { $parameters += $el.ParameterName }
-                elseif ($el -is [System.Management.Automation.Language.VariableExpressionAst] -and $el.Splatted) { $parameters += @(Get-SplatKeys $c $el.VariablePath.UserPath) }
+                if ($el -is [System.Management.Automation.Language.CommandParameterAst]) { $parameters = @($el.ParameterName) }
+                elseif ($el -is [System.Management.Automation.Language.VariableExpressionAst] -and $el.Splatted) { $parameters = @(Get-SplatKeys $assigned $el.VariablePath.UserPath) }
+                else { continue }
+                foreach ($p in $parameters) {
+                    $key = 'parameter|' + $name + '|' + $p
+                    if ($known.ContainsKey($key)) { continue }
+                    if ($detects -and (Test-FeatureDetected $c $name $p)) { continue }
+                    $known[$key] = $true
+                    [void]$needs.Add([pscustomobject]@{ Kind = 'parameter'; Command = $name; Name = $p; Namespace = ''; Found = $false })
+                }
             }
-            foreach ($p in $parameters) {
-                if (-not (Test-FeatureDetected $c $name $p)) { & $add (New-JobNeed 'parameter' $name $p '') }
-            }
-            if (@('Get-CimInstance', 'Invoke-CimMethod', 'Get-CimClass', 'New-CimInstance') -contains $name) {
+            if ($name -eq 'Get-CimInstance' -or $name -eq 'Invoke-CimMethod' -or $name -eq 'Get-CimClass' -or $name -eq 'New-CimInstance') {
                 $cim = Get-CimClassUse $c
                 if ($null -ne $cim) {
-                    & $add (New-JobNeed 'class' '' $cim.Class $cim.Namespace)
                     $method = Get-LiteralText (Get-ParameterArgument $c 'MethodName')
-                    if ($method) { & $add (New-JobNeed 'method' $cim.Class $method $cim.Namespace) }
+                    $add = @((New-JobNeed 'class' '' $cim.Class $cim.Namespace))
+                    if ($method) { $add += (New-JobNeed 'method' $cim.Class $method $cim.Namespace) }
+                    foreach ($need in $add) {
+                        $key = "$($need.Kind)|$($need.Command)|$($need.Name)|$($need.Namespace)"
+                        if (-not $known.ContainsKey($key)) { $known[$key] = $true; [void]$needs.Add($need) }
+                    }
                 }
             }
         }
@@ -168,51 +259,67 @@ function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
 
 # True when PowerShell would bind -$Name to one of the command's parameters: the name or an
 # alias, in any letter case, or the beginning of exactly one parameter's name or aliases.
-function Test-ParameterName($CommandInfo, [string]$Name) {
+# $Names: the command's parameter names and aliases, each leading to its parameter's name.
+function Test-ParameterName($Names, [string]$Name) {
+    if ($Names.ContainsKey($Name)) { return $true }
     $prefixOf = @{}
-    foreach ($p in $CommandInfo.Parameters.Values) {
-        foreach ($n in @($p.Name) + @($p.Aliases)) {
-            if ([string]::Equals($n, $Name, [System.StringComparison]::OrdinalIgnoreCase)) { return $true }
-            if ($n.StartsWith($Name, [System.StringComparison]::OrdinalIgnoreCase)) { $prefixOf[$p.Name] = $true }
-        }
+    foreach ($n in $Names.Keys) {
+        if ($n.StartsWith($Name, [System.StringComparison]::OrdinalIgnoreCase)) { $prefixOf[$Names[$n]] = $true }
     }
     $prefixOf.Count -eq 1
+}
+
+# Every parameter name and alias of a command, leading to the parameter's own name.
+function Get-ParameterNames($CommandInfo) {
+    $names = @{}
+    foreach ($p in $CommandInfo.Parameters.Values) {
+        $names[$p.Name] = $p.Name
+        foreach ($a in $p.Aliases) { $names[$a] = $p.Name }
+    }
+    $names
 }
 
 # Marks each need Found ($true or $false) as this Windows has it. Commands are looked up once.
 function Test-JobNeeds($Needs) {
     $commands = @{}
     $classes = @{}
-    foreach ($n in $Needs) {
-        $found = $false
-        switch ($n.Kind) {
-            'command' {
-                if (-not $commands.ContainsKey($n.Command)) {
-                    $info = Get-Command -Name $n.Command -CommandType Cmdlet, Function, Alias -ErrorAction SilentlyContinue | Select-Object -First 1
-                    if ($info -is [System.Management.Automation.AliasInfo]) { $info = $info.ResolvedCommand }
-                    $commands[$n.Command] = $info
-                }
-                $found = $null -ne $commands[$n.Command]
-            }
-            'parameter' {
-                $info = $commands[$n.Command]
-                # A missing command is reported once, by itself.
-                $found = $null -eq $info -or (Test-ParameterName $info $n.Name)
-            }
-            { $_ -eq 'class' -or $_ -eq 'method' } {
-                $key = $n.Namespace + ':' + $(if ($n.Kind -eq 'class') { $n.Name } else { $n.Command })
-                if (-not $classes.ContainsKey($key)) {
-                    $cls = $null
-                    try { $cls = Get-CimClass -ClassName ($key -replace '^.*:', '') -Namespace $n.Namespace -ErrorAction Stop } catch {}
-                    $classes[$key] = $cls
-                }
-                $cls = $classes[$key]
-                if ($n.Kind -eq 'class') { $found = $null -ne $cls }
-                else { $found = $null -eq $cls -or @($cls.CimClassMethods | Where-Object { $_.Name -eq $n.Name }).Count -gt 0 }
-            }
-            'tool' { $found = Test-Path -LiteralPath (Get-ToolPath $n.Name) }
+    $parameterNames = @{}
+    # One lookup for every command: each Get-Command call searches the modules anew.
+    $names = New-Object System.Collections.Generic.List[string]
+    foreach ($n in $Needs) { if ($n.Kind -eq 'command') { $names.Add($n.Command) } }
+    if ($names.Count -gt 0) {
+        foreach ($info in @(Get-Command -Name $names.ToArray() -CommandType Cmdlet, Function, Alias -ErrorAction SilentlyContinue)) {
+            $resolved = $info
+            if ($info -is [System.Management.Automation.AliasInfo]) { $resolved = $info.ResolvedCommand }
+            if (-not $commands.ContainsKey($info.Name)) { $commands[$info.Name] = $resolved }
         }
-        $n | Add-Member -NotePropertyName Found -NotePropertyValue $found -Force
+    }
+    foreach ($n in $Needs) {
+        $kind = $n.Kind
+        if ($kind -eq 'command') {
+            $n.Found = $null -ne $commands[$n.Command]
+        } elseif ($kind -eq 'parameter') {
+            $info = $commands[$n.Command]
+            # A missing command is reported once, by itself. Most names are written out in full,
+            # which the parameters' own table knows.
+            if ($null -eq $info -or $info.Parameters.ContainsKey($n.Name)) { $n.Found = $true; continue }
+            if (-not $parameterNames.ContainsKey($n.Command)) { $parameterNames[$n.Command] = Get-ParameterNames $info }
+            $n.Found = Test-ParameterName $parameterNames[$n.Command] $n.Name
+        } elseif ($kind -eq 'class' -or $kind -eq 'method') {
+            $class = $n.Name
+            if ($kind -eq 'method') { $class = $n.Command }
+            $key = $n.Namespace + ':' + $class
+            if (-not $classes.ContainsKey($key)) {
+                $cls = $null
+                try { $cls = Get-CimClass -ClassName $class -Namespace $n.Namespace -ErrorAction Stop } catch {}
+                $classes[$key] = $cls
+            }
+            $cls = $classes[$key]
+            if ($kind -eq 'class') { $n.Found = $null -ne $cls }
+            else { $n.Found = $null -eq $cls -or @($cls.CimClassMethods | Where-Object { $_.Name -eq $n.Name }).Count -gt 0 }
+        } elseif ($kind -eq 'tool') {
+            $n.Found = Test-Path -LiteralPath (Get-ToolPath $n.Name)
+        }
     }
     , @($Needs)
 }
@@ -235,11 +342,23 @@ function Assert-JobNeeds {
     $self = (Get-Command Assert-JobNeeds).ScriptBlock.Ast
     $root = $self
     while ($null -ne $root.Parent) { $root = $root.Parent }
-    $call = $root.Find({ param($n) $n -is [System.Management.Automation.Language.CommandAst] -and $n.GetCommandName() -eq 'Assert-JobNeeds' }, $true)
-    $block = Get-AstAncestor $call 'TryStatementAst'
+    # The protected block: the top-level try that calls this function. Only the top level is
+    # looked at: a search through the whole job would cost more than the rest of the preflight.
+    $block = $null
+    foreach ($s in $root.EndBlock.Statements) {
+        if ($s -isnot [System.Management.Automation.Language.TryStatementAst]) { continue }
+        foreach ($inner in $s.Body.Statements) {
+            if ($inner -is [System.Management.Automation.Language.PipelineAst] -and $inner.PipelineElements.Count -eq 1 -and
+                $inner.PipelineElements[0] -is [System.Management.Automation.Language.CommandAst] -and
+                $inner.PipelineElements[0].GetCommandName() -eq 'Assert-JobNeeds') { $block = $s }
+        }
+    }
     if ($null -eq $block) { return }
     $needs = Test-JobNeeds (Get-JobNeeds $root $block.Body @('Assert-JobNeeds'))
-    $lines = @($needs | Where-Object { -not $_.Found } | ForEach-Object { 'This Windows lacks ' + (Get-JobNeedText $_) + ', which this operation needs.' })
+    $lines = @()
+    foreach ($n in $needs) {
+        if (-not $n.Found) { $lines += 'This Windows lacks ' + (Get-JobNeedText $n) + ', which this operation needs.' }
+    }
     if ($lines.Count -eq 0) { return }
     foreach ($l in $lines) { Log $l }
     throw (($lines -join "`n") + ' Nothing was changed.')

@@ -4,6 +4,8 @@
 //   ui_scene running  --screenshot <file>   a job running: status bar with step, progress, Cancel
 //   ui_scene finished --screenshot <file>   a job that ended: result, Dismiss, Show details, log file
 //   ui_scene disks    --screenshot <file>   disk picker, maps and legend over the page area
+//   ui_scene about-check --page about --screenshot <file>   "Check this PC" with a result that
+//                                            lacks a tool and a parameter
 //   ui_scene badge-tiles --screenshot <file>  a tile with every badge, at several widths
 //   ui_scene copy       [--source N] [--target N]   the Copy-a-disk page once the disks are listed
 //   ui_scene copy-end   [--source N] [--target N]   the same scrolled to its end
@@ -199,6 +201,25 @@ std::uint64_t offset_of(const Inventory& inventory, std::uint32_t disk, std::uin
 }
 
 // Scrolls the page area to its end, where the plan card, the checks and the start row are.
+qm::WindowsCheck lacking_windows_check() {
+    qm::WindowsCheck check;
+    check.product = "Windows 10 Pro";
+    check.edition = "Professional";
+    check.release = "22H2";
+    check.version = "10.0.19045.3803";
+    check.powershell = "5.1.19041.3803 (Desktop)";
+    check.admin = true;
+    check.storage_loads = true;
+    check.disk_count = 5;
+    check.listing_seconds = 1.4;
+    check.needs = {{"Copy a disk", "Get-Partition", true},
+                   {"Copy a disk", "Get-Partition -PartitionNumber", false},
+                   {"Copy a disk", "diskpart.exe", false},
+                   {"Format a partition", "Format-Volume -FileSystem", true},
+                   {"Format a partition", "diskpart.exe", false}};
+    return check;
+}
+
 void scroll_page_to_end() {
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
         if (std::strstr(window->Name, "##page") != nullptr) ImGui::SetScrollY(window, window->ScrollMax.y);
@@ -311,6 +332,12 @@ int main(int argc, char** argv) {
             manage_select(state, 1, offset_of(*state.inventory, 1, 2));
             if (scene == "scripts-confirm") state.confirmation = labels_confirmation(*state.inventory);
             staged = true;
+        } else if (scene == "about-check") {
+            // A finished check on a Windows without diskpart and an older Get-Partition.
+            if (!staged) state.about_check.result = lacking_windows_check();
+            staged = true;
+            scroll_page_to_end();
+            ++scrolled_frames;
         } else if (scene == "disks") {
             draw_disk_widgets(*state.inventory);
             staged = true;
@@ -325,7 +352,7 @@ int main(int argc, char** argv) {
     hooks.hold_capture = [&](const AppState& state) {
         if (!staged) return true;
         if (bootable.active()) return bootable.hold(state);
-        if (scene.rfind("manage_", 0) == 0) return scrolled_frames < 4;
+        if (scene.rfind("manage_", 0) == 0 || scene == "about-check") return scrolled_frames < 4;
         if (scene == "finished") return !(state.operation && state.operation->result);
         if (scene == "delete-twin") return !state.confirmation;
         if (scene == "running-time-left") {

@@ -40,6 +40,24 @@ TEST(StartOptions, Help) {
     }
 }
 
+TEST(StartOptions, CheckWindowsAnywhereAndExactlySpelt) {
+    const struct {
+        Args args;
+        bool check;
+    } cases[] = {
+        {{"--check-windows"}, true},
+        {{"--page", "about", "--check-windows"}, true},
+        {{"--page", "--check-windows"}, true},
+        {{"--check-Windows"}, false},
+        {{"--check"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_start_options(c.args).check_windows, c.check)
+            << (c.args.empty() ? "" : c.args.back());
+    }
+}
+
 TEST(StartOptions, Size) {
     struct Case {
         std::string value;

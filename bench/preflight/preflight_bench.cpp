@@ -1,0 +1,75 @@
+// What the preflight costs a job: the job of one kind, composed as the window composes it, run by
+// powershell.exe on a fresh simulated default machine, stopped by a throw at the top of its body
+// so that it changes nothing. "with" runs the preflight first, as every job does; "without" is the
+// same text with the preflight's call taken out and the Storage module loaded instead, which the
+// job's first Storage cmdlet would load anyway. The difference is what the preflight adds.
+//   preflight_bench [--benchmark_repetitions=N ...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "backend/script_runner.h"
+#include "engine/compose_job.h"
+#include "engine/job_kinds.h"
+#include "fresh_machine.h"
+#include "platform/process.h"
+
+namespace {
+
+std::string job_file(const std::string& kind, bool with_preflight) {
+    std::string body;
+    for (const qm::JobKindSample& sample : qm::job_kind_samples()) {
+        if (sample.kind == kind) { body = sample.body; break; }
+    }
+    // The throw comes after the preflight and before the identity guard and everything else.
+    std::string text = qm::compose_job_text(qm::log_folder(), "throw 'measured'\n" + body);
+    if (!with_preflight) {
+        const std::string call = "\n    Assert-JobNeeds\n";
+        text.replace(text.find(call), call.size(), "\n    Import-Module Storage\n");
+    }
+    const std::string path = qm::log_folder() + "/bench-" + std::to_string(with_preflight) + ".ps1";
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << text;
+    return path;
+}
+
+void run_job(benchmark::State& state, const std::string& kind, bool with_preflight) {
+    const std::string path = job_file(kind, with_preflight);
+    for (auto _ : state) {
+        auto out = qm::start_hidden_tool(qm::POWERSHELL_PROGRAM, qm::job_file_arguments(path));
+        if (!out || out->out.find("ERROR measured") == std::string::npos) {
+            state.SkipWithError(out ? out->out.c_str() : out.error().c_str());
+            return;
+        }
+    }
+}
+
+const char* const KINDS[] = {"Copy a disk", "Copy a partition", "Format a partition", "Make bootable"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string machine = (std::filesystem::temp_directory_path() / "qm-preflight-bench").string();
+    std::filesystem::remove_all(machine);
+    const std::string made = qm::test::make_sim_machine("default", machine);
+    if (!made.empty()) {
+        std::fprintf(stderr, "%s\n", made.c_str());
+        return 1;
+    }
+    for (const char* kind : KINDS) {
+        for (bool with : {false, true}) {
+            benchmark::RegisterBenchmark((std::string(kind) + (with ? "/with" : "/without")).c_str(),
+                                         [kind, with](benchmark::State& s) { run_job(s, kind, with); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(5);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(machine);
+    return 0;
+}
