@@ -64,7 +64,7 @@ expect_eq "ReFS 8K" "The specified cluster size is invalid." "$(fmt "$m512" ReFS
 # An offline or read-only disk keeps its style (MSFT_Disk.ConvertStyle 41003, 41002).
 mro=$(new_machine convert-ro)
 out=$(ps "$mro" '
-  Initialize-Disk -Number 3 -PartitionStyle MBR
+  Initialize-Disk -Number 3 -PartitionStyle MBR -Confirm:$false
   Set-Disk -Number 3 -IsReadOnly $true
   try { Set-Disk -Number 3 -PartitionStyle GPT -ErrorAction Stop } catch { "1|" + ($_.Exception.Message -split "\r?\n")[0] }
   Set-Disk -Number 3 -IsReadOnly $false; Set-Disk -Number 3 -IsOffline $true
