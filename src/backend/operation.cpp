@@ -125,7 +125,11 @@ bool tidy_after_operation(std::optional<OperationState>& operation, ActivityLog&
     // The reader deleted the record before it reported the end, so what is here now stays.
     const std::string record = operation->leftover_record;
     if (!path_exists(record)) return false;
-    return start_operation(operation, log, LEFTOVERS_TITLE, leftovers_body(record));
+    StoppedOperation stopped{operation->title,    operation->started_at, operation->finished_at,
+                             *operation->result,  operation->log_file,   operation->progress};
+    if (!start_operation(operation, log, LEFTOVERS_TITLE, leftovers_body(record))) return false;
+    operation->tidies_after = std::move(stopped);
+    return true;
 }
 
 std::string result_line(const std::string& title, const std::string& message) {
@@ -150,6 +154,16 @@ bool apply_runner_event(OperationState& operation, ActivityLog& log, const Runne
         operation.result = OperationResult{finished->success, finished->message};
         operation.finished_at = std::chrono::steady_clock::now();
         if (finished->success) operation.progress = 1.0f;
+        if (operation.tidies_after) {
+            StoppedOperation stopped = std::move(*operation.tidies_after);
+            operation.tidies_after.reset();
+            operation.title = std::move(stopped.title);
+            operation.started_at = stopped.started_at;
+            operation.finished_at = stopped.finished_at;
+            operation.result = std::move(stopped.result);
+            operation.log_file = std::move(stopped.log_file);
+            operation.progress = stopped.progress;
+        }
         return true;
     }
     return false;

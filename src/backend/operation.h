@@ -56,6 +56,18 @@ struct OperationResult {
     std::string message;
 };
 
+// How a job that was ended from outside looked when it ended, kept by the tidy-up job that follows
+// it: once the tidy-up has ended too, the window shows this again, so that a cancelled copy still
+// reads as cancelled (what the tidy-up removed stays in the Activity).
+struct StoppedOperation {
+    std::string title;
+    std::chrono::steady_clock::time_point started_at;
+    std::optional<std::chrono::steady_clock::time_point> finished_at;
+    OperationResult result;
+    std::optional<std::string> log_file;
+    std::optional<float> progress;
+};
+
 // The one recorded operation.
 struct OperationState {
     std::string title;
@@ -71,6 +83,8 @@ struct OperationState {
     // Where the job notes the drive letters, snapshot link and shadow copy it makes. The runner
     // deletes it when the job ended by itself; it remains after an end from outside.
     std::string leftover_record;
+    // Set on a tidy-up job: the job it tidies up after.
+    std::optional<StoppedOperation> tidies_after;
 
     bool running() const { return !result.has_value(); }
 };
@@ -88,7 +102,8 @@ void cancel_operation(const std::optional<OperationState>& operation, ActivityLo
 
 // After a job that ended without its closing line (Cancel, or a PowerShell that died), starts the
 // job that removes what it noted in its record and logs each thing removed. Starts nothing when
-// the job is still running, ended by itself or noted nothing. Returns whether a job started.
+// the job is still running, ended by itself or noted nothing. Returns whether a job started. When
+// the tidy-up ends, the operation shows the stopped job's title and result again.
 bool tidy_after_operation(std::optional<OperationState>& operation, ActivityLog& log);
 
 // "{title}: {message}", the line that reports how an operation ended, in the log and in the status

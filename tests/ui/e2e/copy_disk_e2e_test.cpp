@@ -156,9 +156,10 @@ TEST_F(CopyDiskOnDefaultMachine, CancelledCopyLeavesNoLetterLinkOrShadowCopyBehi
     }
     ui.frame();
     wait_for_listing();
-    EXPECT_TRUE(state->operation->result->success);
-    EXPECT_EQ(operation_message(),
-              "Removed 1 temporary drive letter, 1 snapshot link and 1 shadow copy.");
+    // The window still reports the copy as cancelled; the tidy-up's own result is in the Activity.
+    EXPECT_NE(state->operation->title, LEFTOVERS_TITLE);
+    EXPECT_FALSE(state->operation->result->success);
+    EXPECT_EQ(operation_message(), "The operation was cancelled.");
 
     const nlohmann::json after = machine_state();
     EXPECT_TRUE(after["shadow_copies"].empty()) << after["shadow_copies"].dump();
