@@ -1,12 +1,15 @@
 // What the preflight costs a job: the job of one kind, composed as the window composes it, run by
 // powershell.exe on a fresh simulated default machine, stopped by a throw at the top of its body
 // so that it changes nothing. "with" runs the preflight first, as every job does; "without" is the
-// same text with the preflight's call taken out and the Storage module loaded instead, which the
-// job's first Storage cmdlet would load anyway. The difference is what the preflight adds.
+// same text with the preflight's call taken out. Both load the Storage module first, which the
+// job's first Storage cmdlet would load anyway. The difference is what the preflight adds; "with"
+// also reports the preflight's own time measured inside the job (preflight_ms), which a busy
+// machine disturbs less than the time of a whole run.
 //   preflight_bench [--benchmark_repetitions=N ...]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,10 +29,15 @@ std::string job_file(const std::string& kind, bool with_preflight) {
     }
     // The throw comes after the preflight and before the identity guard and everything else.
     std::string text = qm::compose_job_text(qm::log_folder(), "throw 'measured'\n" + body);
-    if (!with_preflight) {
-        const std::string call = "\n    Assert-JobNeeds\n";
-        text.replace(text.find(call), call.size(), "\n    Import-Module Storage\n");
-    }
+    // Both load the Storage module first, as the job's first Storage cmdlet would, and "with"
+    // reports what the preflight alone took, measured inside the job.
+    const std::string call = "\n    Assert-JobNeeds\n";
+    text.replace(text.find(call), call.size(),
+                 with_preflight ? "\n    Import-Module Storage\n"
+                                  "    $qmWatch = [Diagnostics.Stopwatch]::StartNew()\n"
+                                  "    Assert-JobNeeds\n"
+                                  "    [Console]::Out.WriteLine('PREFLIGHT_MS ' + $qmWatch.Elapsed.TotalMilliseconds)\n"
+                                : "\n    Import-Module Storage\n");
     const std::string path = qm::log_folder() + "/bench-" + std::to_string(with_preflight) + ".ps1";
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << text;
     return path;
@@ -37,13 +45,18 @@ std::string job_file(const std::string& kind, bool with_preflight) {
 
 void run_job(benchmark::State& state, const std::string& kind, bool with_preflight) {
     const std::string path = job_file(kind, with_preflight);
+    double preflight_ms = 0;
     for (auto _ : state) {
         auto out = qm::start_hidden_tool(qm::POWERSHELL_PROGRAM, qm::job_file_arguments(path));
         if (!out || out->out.find("ERROR measured") == std::string::npos) {
             state.SkipWithError(out ? out->out.c_str() : out.error().c_str());
             return;
         }
+        const std::size_t at = out->out.find("PREFLIGHT_MS ");
+        if (at != std::string::npos) preflight_ms += std::strtod(out->out.c_str() + at + 13, nullptr);
     }
+    // The time inside the job, apart from starting PowerShell, which the two runs share.
+    if (with_preflight) state.counters["preflight_ms"] = benchmark::Counter(preflight_ms, benchmark::Counter::kAvgIterations);
 }
 
 const char* const KINDS[] = {"Copy a disk", "Copy a partition", "Format a partition", "Make bootable"};

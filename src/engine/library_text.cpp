@@ -17,6 +17,7 @@ QM_EMBEDDED_SCRIPT(qm_engine_disk_copy_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_partition_copy_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_boot_check_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_preflight_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_library_needs_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_admin_check_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_trailer_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_check_windows_ps1)
@@ -46,6 +47,8 @@ const EmbeddedFile LIBRARY_FILES[] = {
     {"partition_copy.ps1", qm_engine_partition_copy_ps1, qm_engine_partition_copy_ps1_end},
     {"boot_check.ps1", qm_engine_boot_check_ps1, qm_engine_boot_check_ps1_end},
     {"preflight.ps1", qm_engine_preflight_ps1, qm_engine_preflight_ps1_end},
+    // Made at build time from the files above and the two below (tools/library_needs.ps1).
+    {"library_needs.ps1", qm_engine_library_needs_ps1, qm_engine_library_needs_ps1_end},
     {"admin_check.ps1", qm_engine_admin_check_ps1, qm_engine_admin_check_ps1_end},
 };
 const EmbeddedFile TRAILER_FILE = {"trailer.ps1", qm_engine_trailer_ps1, qm_engine_trailer_ps1_end};

@@ -48,7 +48,7 @@ function Write-WindowsCheck($Samples) {
         $bodies[$s.Kind] += [System.Management.Automation.Language.Parser]::ParseInput($s.Body, [ref]$null, [ref]$null)
     }
     foreach ($kind in $kinds) {
-        $checked = Test-JobNeeds (Get-JobNeeds $root $bodies[$kind] @('Assert-JobNeeds'))
+        $checked = Test-JobNeeds (Get-JobNeeds $root $bodies[$kind] @('Assert-JobNeeds') $script:LibraryNeeds)
         foreach ($n in $checked) {
             Write-CheckLine @('NEED', $kind, (Get-JobNeedText $n), $(if ($n.Found) { 'yes' } else { 'no' }))
         }

@@ -6,11 +6,6 @@
 # inside "if ((Get-Command X).Parameters.ContainsKey('P'))", or a line marked "# feature-detected")
 # is left out.
 
-# One thing a job needs. Kind: 'command', 'parameter', 'class', 'method' or 'tool'.
-function New-JobNeed([string]$Kind, [string]$Command, [string]$Name, [string]$Namespace) {
-    [pscustomobject]@{ Kind = $Kind; Command = $Command; Name = $Name; Namespace = $Namespace; Found = $false }
-}
-
 function Get-AstAncestor($Ast, [string]$TypeName) {
     $a = $Ast.Parent
     while ($null -ne $a -and $a.GetType().Name -ne $TypeName) { $a = $a.Parent }
@@ -57,6 +52,8 @@ function Test-FeatureDetected($Command, [string]$CommandName, [string]$Parameter
 # start and end. A command on such a line is left out.
 function Get-MarkedRanges([string]$Text) {
     $ranges = @()
+    # Most texts have none, and the search for the word is far quicker than the pattern.
+    if ($Text.IndexOf('feature-detected', [System.StringComparison]::Ordinal) -lt 0) { return , $ranges }
     foreach ($m in [regex]::Matches($Text, '(?m)^.*#\s*feature-detected.*$')) { $ranges += , @($m.Index, ($m.Index + $m.Length)) }
     , $ranges
 }
@@ -155,103 +152,151 @@ function Get-CimClassUse($Command) {
     New-Object PSObject -Property @{ Class = $class; Namespace = $ns }
 }
 
-# Everything that the statements $Start use, following calls into the functions that $Script
-# defines (and script text kept in a variable those functions run). $Skip: functions not to
-# follow (the preflight itself).
-function Get-JobNeeds($Script, $Start, [string[]]$Skip = @()) {
-    # PowerShell calls a search's predicate once per node, which is most of what a walk costs, so
-    # each tree is searched once and everything else is looked up in what that gave.
-    $tree = Get-CommandsByFunction $Script
-    $functions = $tree.Functions
-    $marked = Get-MarkedRanges $Script.Extent.Text
-    # Script text that a function runs elsewhere (a runspace of its own): $script:Name = @' ... '@.
-    $texts = @{}
+# Script text that a function runs elsewhere (a runspace of its own): $script:Name = @' ... '@ at
+# the top of the script. Name -> text, names in a fixed order so that every walk goes alike.
+function Get-ScriptTexts($Script) {
+    $texts = [ordered]@{}
+    $found = @{}
     foreach ($a in $Script.EndBlock.Statements) {
         if ($a -is [System.Management.Automation.Language.AssignmentStatementAst] -and $a.Left -is [System.Management.Automation.Language.VariableExpressionAst]) {
             $value = $a.Right.Find({ param($n) $n -is [System.Management.Automation.Language.StringConstantExpressionAst] -and "$($n.StringConstantType)" -eq 'SingleQuotedHereString' }, $true)
-            if ($null -ne $value) { $texts[($a.Left.VariablePath.UserPath -replace '^script:', '')] = $value.Value }
+            if ($null -ne $value) { $found[($a.Left.VariablePath.UserPath -replace '^script:', '')] = $value.Value }
         }
     }
-    # Work: lists of commands, each with the marked ranges of its own text.
-    $queue = New-Object System.Collections.Queue
-    foreach ($s in @($Start)) {
-        $top = $s
-        while ($null -ne $top.Parent) { $top = $top.Parent }
-        if ([object]::ReferenceEquals($top, $Script)) {
-            $inside = @($tree.Groups[''] | Where-Object { $_.Extent.StartOffset -ge $s.Extent.StartOffset -and $_.Extent.EndOffset -le $s.Extent.EndOffset })
-            $queue.Enqueue(@($inside, $marked, $s.Extent.Text, $tree.Assignments['']))
-        } else {
-            $own = Get-CommandsByFunction $s
-            $queue.Enqueue(@($own.Groups[''], (Get-MarkedRanges $top.Extent.Text), $s.Extent.Text, $own.Assignments['']))
+    foreach ($name in @($found.Keys | Sort-Object)) { $texts[$name] = $found[$name] }
+    $texts
+}
+
+# What one piece of script uses itself, and what it calls: engine functions by name and script
+# texts as '$Name'. $Commands: its commands; $Ranges: the marked lines of the text its offsets
+# count in; $Source: its own text; $Assigned: its assignments; $Functions: the engine's function
+# names; $TextNames: the script texts' names. A need is a string "kind|command|name|namespace".
+function Get-UnitNeeds($Commands, $Ranges, [string]$Source, $Assigned, $Functions, $TextNames) {
+    $needs = New-Object System.Collections.ArrayList
+    $calls = New-Object System.Collections.ArrayList
+    $known = @{}
+    $detects = $Source.IndexOf('.Parameters.ContainsKey(', [System.StringComparison]::OrdinalIgnoreCase) -ge 0
+    foreach ($name in $TextNames) {
+        if ($Source.IndexOf('$script:' + $name, [System.StringComparison]::OrdinalIgnoreCase) -ge 0) { [void]$calls.Add('$' + $name) }
+    }
+    foreach ($c in $Commands) {
+        # The hottest loop of the preflight: written out in place, since every call of a
+        # PowerShell function costs more than the work it would do here.
+        $name = $c.GetCommandName()
+        if (-not $name) { continue }
+        if ($name -eq 'Get-ToolPath') {
+            $arg = $c.CommandElements[1]
+            if ($arg -is [System.Management.Automation.Language.StringConstantExpressionAst] -and -not $known.ContainsKey('tool||' + $arg.Value + '|')) {
+                $known['tool||' + $arg.Value + '|'] = $true
+                [void]$needs.Add('tool||' + $arg.Value + '|')
+            }
+            continue
         }
+        if ($Functions.ContainsKey($name)) {
+            if (-not $known.ContainsKey('call ' + $name)) { $known['call ' + $name] = $true; [void]$calls.Add($name) }
+            continue
+        }
+        $onMarkedLine = $false
+        foreach ($r in $Ranges) {
+            if ($c.Extent.StartOffset -ge $r[0] -and $c.Extent.StartOffset -lt $r[1]) { $onMarkedLine = $true }
+        }
+        if ($onMarkedLine) { continue }
+        $key = 'command|' + $name + '||'
+        if (-not $known.ContainsKey($key)) { $known[$key] = $true; [void]$needs.Add($key) }
+        foreach ($el in $c.CommandElements) {
+            if ($el -is [System.Management.Automation.Language.CommandParameterAst]) { $parameters = @($el.ParameterName) }
+            elseif ($el -is [System.Management.Automation.Language.VariableExpressionAst] -and $el.Splatted) { $parameters = @(Get-SplatKeys $Assigned $el.VariablePath.UserPath) }
+            else { continue }
+            foreach ($p in $parameters) {
+                $key = 'parameter|' + $name + '|' + $p + '|'
+                if ($known.ContainsKey($key)) { continue }
+                if ($detects -and (Test-FeatureDetected $c $name $p)) { continue }
+                $known[$key] = $true
+                [void]$needs.Add($key)
+            }
+        }
+        if ($name -eq 'Get-CimInstance' -or $name -eq 'Invoke-CimMethod' -or $name -eq 'Get-CimClass' -or $name -eq 'New-CimInstance') {
+            $cim = Get-CimClassUse $c
+            if ($null -ne $cim) {
+                $add = @('class||' + $cim.Class + '|' + $cim.Namespace)
+                $method = Get-LiteralText (Get-ParameterArgument $c 'MethodName')
+                if ($method) { $add += 'method|' + $cim.Class + '|' + $method + '|' + $cim.Namespace }
+                foreach ($key in $add) {
+                    if (-not $known.ContainsKey($key)) { $known[$key] = $true; [void]$needs.Add($key) }
+                }
+            }
+        }
+    }
+    @{ Needs = $needs.ToArray(); Calls = $calls.ToArray() }
+}
+
+# What every function a script defines, and every script text it keeps, uses and calls:
+# name (or '$Name' for a text) -> @{ Needs; Calls }. The engine's own table is made once, when
+# the program is built, from the same files a job is joined from; see Get-JobNeeds.
+function Get-NeedTable($Script) {
+    # PowerShell calls a search's predicate once per node, which is most of what a walk costs, so
+    # the tree is searched once and everything else is looked up in what that gave.
+    $tree = Get-CommandsByFunction $Script
+    $functions = $tree.Functions
+    $marked = Get-MarkedRanges $Script.Extent.Text
+    $texts = Get-ScriptTexts $Script
+    $textNames = @($texts.Keys)
+    $table = @{}
+    foreach ($name in @($functions.Keys)) {
+        $table[$name] = Get-UnitNeeds $tree.Groups[$name] $marked $functions[$name].Extent.Text $tree.Assignments[$name] $functions $textNames
+    }
+    foreach ($name in $textNames) {
+        $inner = Get-CommandsByFunction ([System.Management.Automation.Language.Parser]::ParseInput($texts[$name], [ref]$null, [ref]$null))
+        $table['$' + $name] = Get-UnitNeeds $inner.Groups[''] (Get-MarkedRanges $texts[$name]) $texts[$name] $inner.Assignments[''] $functions $textNames
+    }
+    $table
+}
+
+# Everything that the statements $Start use, following calls into the functions that $Script
+# defines (and script text kept in a variable those functions run). $Skip: functions not to
+# follow (the preflight itself). $Table: the engine's table of what each of its functions uses
+# (Get-NeedTable); without it the table is made from $Script here, which costs a walk of the
+# whole job.
+function Get-JobNeeds($Script, $Start, [string[]]$Skip = @(), $Table = $null) {
+    if ($null -eq $Table) { $Table = Get-NeedTable $Script }
+    $textNames = New-Object System.Collections.Generic.List[string]
+    foreach ($k in $Table.Keys) { if ($k.StartsWith('$')) { $textNames.Add($k.Substring(1)) } }
+    $textNames.Sort([System.StringComparer]::Ordinal)
+    $units = New-Object System.Collections.Queue
+    foreach ($s in @($Start)) {
+        # Only the statements themselves are walked; functions they define are followed like
+        # the engine's own. Offsets count from the start of the text that was parsed, of which
+        # $s may be a part.
+        $marked = @()
+        foreach ($r in (Get-MarkedRanges $s.Extent.Text)) { $marked += , @(($r[0] + $s.Extent.StartOffset), ($r[1] + $s.Extent.StartOffset)) }
+        $own = Get-CommandsByFunction $s
+        $known = $Table
+        if ($own.Functions.Count -gt 0) {
+            $Table = $Table.Clone()
+            foreach ($k in $own.Functions.Keys) { $Table[$k] = $null }
+            $known = $Table
+        }
+        foreach ($name in @($own.Functions.Keys)) {
+            $Table[$name] = Get-UnitNeeds $own.Groups[$name] $marked $own.Functions[$name].Extent.Text $own.Assignments[$name] $known $textNames
+        }
+        $units.Enqueue((Get-UnitNeeds $own.Groups[''] $marked $s.Extent.Text $own.Assignments[''] $Table $textNames))
     }
     $needs = New-Object System.Collections.ArrayList
     $known = @{}
     $followed = @{}
     foreach ($s in $Skip) { $followed[$s] = $true }
-    while ($queue.Count -gt 0) {
-        $commands, $ranges, $source, $assigned = $queue.Dequeue()
-        $detects = $source.IndexOf('.Parameters.ContainsKey(', [System.StringComparison]::OrdinalIgnoreCase) -ge 0
-        foreach ($name in @($texts.Keys)) {
-            if (-not $followed.ContainsKey('$' + $name) -and $source.IndexOf('$script:' + $name, [System.StringComparison]::OrdinalIgnoreCase) -ge 0) {
-                $followed['$' + $name] = $true
-                $inner = Get-CommandsByFunction ([System.Management.Automation.Language.Parser]::ParseInput($texts[$name], [ref]$null, [ref]$null))
-                $queue.Enqueue(@($inner.Groups[''], (Get-MarkedRanges $texts[$name]), $texts[$name], $inner.Assignments['']))
-            }
+    while ($units.Count -gt 0) {
+        $unit = $units.Dequeue()
+        foreach ($key in $unit.Needs) {
+            if ($known.ContainsKey($key)) { continue }
+            $known[$key] = $true
+            $kind, $command, $name, $namespace = $key.Split('|')
+            [void]$needs.Add([pscustomobject]@{ Kind = $kind; Command = $command; Name = $name; Namespace = $namespace; Found = $false })
         }
-        foreach ($c in $commands) {
-            # The hottest loop of the preflight: written out in place, since every call of a
-            # PowerShell function costs more than the work it would do here.
-            $name = $c.GetCommandName()
-            if (-not $name) { continue }
-            if ($name -eq 'Get-ToolPath') {
-                $arg = $c.CommandElements[1]
-                if ($arg -is [System.Management.Automation.Language.StringConstantExpressionAst] -and -not $known.ContainsKey('tool|' + $arg.Value)) {
-                    $known['tool|' + $arg.Value] = $true
-                    [void]$needs.Add([pscustomobject]@{ Kind = 'tool'; Command = ''; Name = $arg.Value; Namespace = ''; Found = $false })
-                }
-                continue
-            }
-            if ($functions.ContainsKey($name)) {
-                if (-not $followed.ContainsKey($name)) {
-                    $followed[$name] = $true
-                    $queue.Enqueue(@($tree.Groups[$name], $marked, $functions[$name].Extent.Text, $tree.Assignments[$name]))
-                }
-                continue
-            }
-            $onMarkedLine = $false
-            foreach ($r in $ranges) {
-                if ($c.Extent.StartOffset -ge $r[0] -and $c.Extent.StartOffset -lt $r[1]) { $onMarkedLine = $true }
-            }
-            if ($onMarkedLine) { continue }
-            if (-not $known.ContainsKey('command|' + $name)) {
-                $known['command|' + $name] = $true
-                [void]$needs.Add([pscustomobject]@{ Kind = 'command'; Command = $name; Name = ''; Namespace = ''; Found = $false })
-            }
-            foreach ($el in $c.CommandElements) {
-                if ($el -is [System.Management.Automation.Language.CommandParameterAst]) { $parameters = @($el.ParameterName) }
-                elseif ($el -is [System.Management.Automation.Language.VariableExpressionAst] -and $el.Splatted) { $parameters = @(Get-SplatKeys $assigned $el.VariablePath.UserPath) }
-                else { continue }
-                foreach ($p in $parameters) {
-                    $key = 'parameter|' + $name + '|' + $p
-                    if ($known.ContainsKey($key)) { continue }
-                    if ($detects -and (Test-FeatureDetected $c $name $p)) { continue }
-                    $known[$key] = $true
-                    [void]$needs.Add([pscustomobject]@{ Kind = 'parameter'; Command = $name; Name = $p; Namespace = ''; Found = $false })
-                }
-            }
-            if ($name -eq 'Get-CimInstance' -or $name -eq 'Invoke-CimMethod' -or $name -eq 'Get-CimClass' -or $name -eq 'New-CimInstance') {
-                $cim = Get-CimClassUse $c
-                if ($null -ne $cim) {
-                    $method = Get-LiteralText (Get-ParameterArgument $c 'MethodName')
-                    $add = @((New-JobNeed 'class' '' $cim.Class $cim.Namespace))
-                    if ($method) { $add += (New-JobNeed 'method' $cim.Class $method $cim.Namespace) }
-                    foreach ($need in $add) {
-                        $key = "$($need.Kind)|$($need.Command)|$($need.Name)|$($need.Namespace)"
-                        if (-not $known.ContainsKey($key)) { $known[$key] = $true; [void]$needs.Add($need) }
-                    }
-                }
-            }
+        foreach ($call in $unit.Calls) {
+            if ($followed.ContainsKey($call) -or -not $Table.ContainsKey($call)) { continue }
+            $followed[$call] = $true
+            $units.Enqueue($Table[$call])
         }
     }
     , $needs.ToArray()
@@ -354,7 +399,7 @@ function Assert-JobNeeds {
         }
     }
     if ($null -eq $block) { return }
-    $needs = Test-JobNeeds (Get-JobNeeds $root $block.Body @('Assert-JobNeeds'))
+    $needs = Test-JobNeeds (Get-JobNeeds $root $block.Body @('Assert-JobNeeds') $script:LibraryNeeds)
     $lines = @()
     foreach ($n in $needs) {
         if (-not $n.Found) { $lines += 'This Windows lacks ' + (Get-JobNeedText $n) + ', which this operation needs.' }
