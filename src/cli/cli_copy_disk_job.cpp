@@ -87,7 +87,11 @@ CliPrepared prepare_copy_disk(const CliCommand& c, const Inventory& inventory,
     if (!check.problems.empty()) return refuse(join_lines(check.problems));
     const Confirmation confirmation = copy_confirmation(state, source, target);
     if (confirmation.typed_word) {
-        if (auto refused = erase_refusal(c.erase, target.number, "the copy")) return refuse(*refused);
+        const std::string consequence =
+            "the copy erases everything on disk " + std::to_string(target.number);
+        if (auto refused = erase_refusal(c.erase, target.number, consequence)) {
+            return refuse(*refused);
+        }
     }
     return CliJob{confirmation.operation_title, confirmation.script};
 }

@@ -64,7 +64,10 @@ CliPrepared prepare_copy_partition(const CliCommand& c, const Inventory& invento
     if (!row.errors.empty()) return refuse(join_lines(row.errors));
     const Confirmation confirmation = partition_copy_confirmation(state, source, dest, inventory);
     if (confirmation.typed_word) {
-        if (auto refused = erase_refusal(c.erase, dest_disk.number, "formatting the destination")) {
+        if (auto refused = erase_refusal(c.erase, dest_disk.number,
+                                          "formatting erases everything on partition " +
+                                              std::to_string(dest.number) + " of disk " +
+                                              std::to_string(dest_disk.number))) {
             return refuse(*refused);
         }
     }
@@ -118,18 +121,16 @@ CliPrepared prepare_check_boot(const CliCommand& c, const Inventory& inventory) 
 }
 
 std::optional<std::string> erase_refusal(const std::optional<std::uint32_t>& erase,
-                                         std::uint32_t target, std::string_view what) {
+                                         std::uint32_t target, const std::string& consequence) {
     const std::string number = std::to_string(target);
     if (!erase) {
-        std::string text = std::string(what) + " erases everything on disk " + number +
-                           ". To go ahead, add --erase " + number + ".";
+        std::string text = consequence + ". To go ahead, add --erase " + number + ".";
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         return text;
     }
     if (*erase != target) {
-        return "--erase " + std::to_string(*erase) + " does not name the target: " +
-               std::string(what) + " erases disk " + number + ". To go ahead, give --erase " +
-               number + ".";
+        return "--erase " + std::to_string(*erase) + " does not name the target: " + consequence +
+               ". To go ahead, give --erase " + number + ".";
     }
     return std::nullopt;
 }

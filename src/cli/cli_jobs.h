@@ -33,10 +33,10 @@ using CliPrepared = std::variant<CliJob, CliRefusal, CliDryRun>;
 CliPrepared prepare_job(const CliCommand& command, const Inventory& inventory,
                         const std::optional<std::string>& plan_text = std::nullopt);
 
-// The refusal of a command that erases a disk without --erase naming it; `what` is what erases,
-// in lower case: "the copy".
+// The refusal of a command that erases something on disk `target` without --erase naming that
+// disk; `consequence` says what is erased, in lower case: "the copy erases everything on disk 3".
 std::optional<std::string> erase_refusal(const std::optional<std::uint32_t>& erase,
-                                         std::uint32_t target, std::string_view what);
+                                         std::uint32_t target, const std::string& consequence);
 
 // The verbs one by one, and what they share.
 CliPrepared prepare_copy_disk(const CliCommand& command, const Inventory& inventory,
