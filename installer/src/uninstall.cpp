@@ -50,9 +50,12 @@ Result<std::string> remove_installation(const std::string& folder) {
     Result<std::string> command = uninstall_command_text(folder);
     if (!command) return fail(command.error());
 
-    const std::string app_path = join_path(folder, APP_EXE_NAME);
-    if (path_exists(app_path) && delete_file(app_path) != 0) {
-        return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
+    // The command-line program too: the delayed delete can only remove an empty folder.
+    for (const char* name : {APP_EXE_NAME, CLI_EXE_NAME}) {
+        const std::string path = join_path(folder, name);
+        if (path_exists(path) && delete_file(path) != 0) {
+            return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
+        }
     }
 
     // Both results are ignored: a missing shortcut, PowerShell or key is nothing to report.

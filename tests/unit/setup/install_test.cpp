@@ -90,13 +90,16 @@ protected:
         fs::remove_all(root_);
     }
 
-    AppImage image() const {
-        return AppImage(reinterpret_cast<const unsigned char*>(image_.data()), image_.size());
+    SetupImages image() const {
+        return SetupImages{AppImage(reinterpret_cast<const unsigned char*>(image_.data()), image_.size()),
+                           AppImage(reinterpret_cast<const unsigned char*>(cli_image_.data()),
+                                    cli_image_.size())};
     }
     fs::path tool_log(const char* tool) const { return root_ / "tools" / (std::string(tool) + ".log"); }
 
     fs::path root_;
     std::string image_;
+    std::string cli_image_ = "MZ" + std::string(1000, 'c') + "cli";
     std::optional<std::string> saved_path_, saved_windir_;
 };
 
@@ -107,6 +110,7 @@ TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolde
     const std::string app = folder + "/Quillmoor.exe";
     EXPECT_EQ(*installed, app);
     EXPECT_EQ(read_file(app), image_);
+    EXPECT_EQ(read_file(folder + "/quillmoor-cli.exe"), cli_image_);
     const Result<std::string> self = current_executable_path();
     ASSERT_TRUE(self.ok());
     EXPECT_EQ(read_file(folder + "/uninstall.exe"), read_file(*self));
@@ -121,7 +125,7 @@ TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolde
     const auto reg = calls(tool_log("reg.exe"));
     const auto values = installed_app_values(
         folder, app, folder + "/uninstall.exe",
-        estimated_size_kib(fs::file_size(folder + "/uninstall.exe"), image_.size()));
+        estimated_size_kib(fs::file_size(folder + "/uninstall.exe"), image_.size() + cli_image_.size()));
     ASSERT_EQ(reg.size(), values.size());
     for (std::size_t i = 0; i < reg.size(); ++i) EXPECT_EQ(reg[i], reg_add_arguments(values[i]));
 }
@@ -214,6 +218,7 @@ TEST_F(InstallFixture, TheWizardsRemovalDeletesTheUninstallerAfterTheWindowClose
     const Result<Done> removed = actions.uninstall(folder);
     ASSERT_TRUE(removed.ok()) << removed.error();
     EXPECT_FALSE(fs::exists(folder + "/Quillmoor.exe"));
+    EXPECT_FALSE(fs::exists(folder + "/quillmoor-cli.exe"));
     EXPECT_EQ(run.pending_delete, *uninstall_command_text(folder));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(tool_log("cmd.exe")));
