@@ -47,12 +47,15 @@ struct CopyRecord {
     DiskIdentity source;
     DiskIdentity target;
     std::vector<RecordedPair> pairs;
+    // How far the local clock was ahead of UTC at `time`, for showing the date: set by the
+    // folder's reader (backend/copy_records.h), 0 for a record read from its text alone.
+    int utc_offset_minutes = 0;
 
     bool operator==(const CopyRecord&) const = default;
 };
 
 // The largest record file that is read at all; a real one is a few kilobytes.
-inline constexpr std::size_t COPY_RECORD_MAX_BYTES = 1 << 20;
+inline constexpr std::size_t COPY_RECORD_MAX_BYTES = 256 * 1024;
 
 // One record from the text of its file (UTF-8, with or without a byte order mark). Nothing when
 // the text is no record of this program's version 1: not JSON, a field of the wrong kind, a date
