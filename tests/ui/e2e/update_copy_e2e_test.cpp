@@ -38,10 +38,11 @@ class UpdateCopyOnDefaultMachine : public test::SimWindow {
 protected:
     // The folder of the volume with this label on the disk with this serial number.
     fs::path volume_dir(const std::string& serial, const std::string& label) const {
-        for (const nlohmann::json& p : disk_with_serial(serial).at("partitions")) {
-            const nlohmann::json& v = p.value("volume", nlohmann::json::object());
-            if (v.value("FileSystemLabel", "") == label) {
-                return fs::path(machine()) / v.at("dir").get<std::string>();
+        const nlohmann::json disk = disk_with_serial(serial);
+        for (const nlohmann::json& p : disk.at("partitions")) {
+            const auto v = p.find("volume");
+            if (v != p.end() && v->is_object() && v->value("FileSystemLabel", "") == label) {
+                return fs::path(machine()) / v->at("dir").get<std::string>();
             }
         }
         ADD_FAILURE() << "no volume " << label << " on " << serial;
