@@ -57,6 +57,7 @@ protected:
 TEST_F(UpdateCopyOnDefaultMachine, ChangedFilesReachTheCopyAndDeletedOnesLeaveIt) {
     start_window();
     const fs::path c = volume_dir("0026_B768_5D25_0F85.", "Windows");
+    ASSERT_FALSE(c.empty());
     write_text(c / "Users/alex/Documents/old plans.txt", "Paint the shed.\n");
     ui.click(SOURCE_TILE);
     ui.click(TARGET_TILE);
@@ -71,6 +72,7 @@ TEST_F(UpdateCopyOnDefaultMachine, ChangedFilesReachTheCopyAndDeletedOnesLeaveIt
 
     // Behind the program's back: a file changes, one is added, one is deleted on C:.
     const fs::path copy = volume_dir("ZFL4N7QK", "Windows");
+    ASSERT_FALSE(copy.empty());
     ASSERT_EQ(read_text(copy / "Users/alex/Documents/notes.txt"), "Shopping: milk, bread, batteries.\n");
     ASSERT_EQ(read_text(copy / "Users/alex/Documents/old plans.txt"), "Paint the shed.\n");
     write_text(c / "Users/alex/Documents/notes.txt", "Shopping: milk, bread, batteries, stamps.\n");
