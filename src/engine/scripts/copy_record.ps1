@@ -90,12 +90,12 @@ function Write-CopyRecord([int]$Src, [int]$Tgt, $Pairs, [bool]$Complete, [bool]$
     }
     try {
         $target = Get-DiskIdentityRecord $Tgt
-        $pairs = @()
+        $list = @()
         foreach ($e in @($Pairs)) {
             $fs = ''
             try { $fs = Get-IdentityText ((Get-Part $Tgt $e.TN) | Get-Volume -ErrorAction Stop).FileSystem } catch { $fs = '' }
             if ($fs -eq '') { $fs = "$($e.Fs)" }
-            $pairs += , ([ordered]@{
+            $list += , ([ordered]@{
                 role = "$($e.Role)"
                 fs = $fs
                 source = (Get-PartitionIdentityRecord $Src $e.SN)
@@ -110,7 +110,7 @@ function Write-CopyRecord([int]$Src, [int]$Tgt, $Pairs, [bool]$Complete, [bool]$
             snapshot = $Snapshot
             source = (Get-DiskIdentityRecord $Src)
             target = $target
-            pairs = $pairs
+            pairs = $list
         }
         # -InputObject: piped in, an array of one pair would lose its brackets.
         $json = ConvertTo-Json -InputObject $record -Depth 6
