@@ -52,8 +52,12 @@ link="$programs/Quillmoor.lnk"
 [ "$(jq -r .IconLocation "$link")" = "$folder/Quillmoor.exe,0" ] || fail "shortcut icon"
 [ "$(jq -r .Description "$link")" = "Copy, manage and boot your disks" ] || fail "shortcut description"
 
-# Removal by the installed uninstaller.
+# Removal by the installed uninstaller, which also takes the application's own folder with the
+# records of its disk copies.
+mkdir -p "$local_app_data/Quillmoor/Copies"
+echo '{}' > "$local_app_data/Quillmoor/Copies/5f0c2a.json"
 on "$folder/uninstall.exe" /uninstall /S || fail "silent uninstall exited with $?"
+[ ! -e "$local_app_data/Quillmoor" ] || fail "the application's own folder is still there"
 [ ! -e "$folder/Quillmoor.exe" ] || fail "Quillmoor.exe is still there"
 [ ! -e "$folder/quillmoor-cli.exe" ] || fail "quillmoor-cli.exe is still there"
 [ ! -e "$link" ] || fail "the Start-menu shortcut is still there"

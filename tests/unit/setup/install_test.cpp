@@ -75,6 +75,9 @@ protected:
         write_file(root_ / "tools/cmd.exe", "#!/bin/sh\n" + record + "pwd > \"$0.cwd\"\n", true);
         saved_path_ = get_env("PATH");
         saved_windir_ = get_env("windir");
+        saved_local_ = get_env("LOCALAPPDATA");
+        // The removal takes the application's own folder there: never the real one.
+        set_env("LOCALAPPDATA", (root_ / "local").string());
         set_env("PATH", (root_ / "tools").string() + ":" + saved_path_.value_or("/usr/bin:/bin"));
         set_env("windir", std::nullopt);
         set_env("FAKE_REG_FAIL", std::nullopt);
@@ -85,6 +88,7 @@ protected:
     void TearDown() override {
         set_env("PATH", saved_path_);
         set_env("windir", saved_windir_);
+        set_env("LOCALAPPDATA", saved_local_);
         set_env("FAKE_REG_FAIL", std::nullopt);
         set_env("FAKE_PS_ERROR", std::nullopt);
         fs::remove_all(root_);
@@ -100,7 +104,7 @@ protected:
     fs::path root_;
     std::string image_;
     std::string cli_image_ = "MZ" + std::string(1000, 'c') + "cli";
-    std::optional<std::string> saved_path_, saved_windir_;
+    std::optional<std::string> saved_path_, saved_windir_, saved_local_;
 };
 
 TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolder) {
@@ -179,6 +183,42 @@ TEST_F(InstallFixture, AnApplicationFileThatCannotBeWrittenNamesTheFolder) {
     EXPECT_EQ(installed.error(), "Quillmoor could not be written to " + folder + ": Is a directory. (os error 21)");
     EXPECT_FALSE(fs::exists(folder + "/uninstall.exe"));
     EXPECT_FALSE(fs::exists(tool_log("reg.exe")));
+}
+
+// The application's own folder, with the records of its disk copies, goes with it; what a link in
+// it points to and the folders beside it stay.
+TEST_F(InstallFixture, TheRemovalTakesTheApplicationsOwnFolderButNothingALinkPointsTo) {
+    const std::string folder = (root_ / "Q").string();
+    ASSERT_TRUE(install(folder, false, false, image()).ok());
+    fs::create_directories(root_ / "local/Quillmoor/Copies");
+    write_file(root_ / "local/Quillmoor/Copies/5f0c.json", "{}");
+    write_file(root_ / "local/Other.txt", "someone else's");
+    fs::create_directories(root_ / "elsewhere");
+    write_file(root_ / "elsewhere/keep.txt", "mine");
+    fs::create_directory_symlink(root_ / "elsewhere", root_ / "local/Quillmoor/Copies/link");
+    const Result<Done> removed = uninstall(folder);
+    ASSERT_TRUE(removed.ok()) << removed.error();
+    EXPECT_FALSE(fs::exists(root_ / "local/Quillmoor"));
+    EXPECT_EQ(read_file(root_ / "local/Other.txt"), "someone else's");
+    EXPECT_EQ(read_file(root_ / "elsewhere/keep.txt"), "mine");
+    EXPECT_FALSE(fs::exists(folder + "/Quillmoor.exe"));
+}
+
+// Installed into that very folder, the records go at once and the uninstaller stays for the
+// delayed delete, which then removes the folder; without LOCALAPPDATA nothing else is touched.
+TEST_F(InstallFixture, InstalledIntoItsOwnFolderOnlyTheRecordsGoAtOnce) {
+    const std::string folder = (root_ / "local/QUILLMOOR/").string();
+    ASSERT_TRUE(install(folder, false, false, image()).ok());
+    fs::create_directories(root_ / "local/QUILLMOOR/Copies");
+    write_file(root_ / "local/QUILLMOOR/Copies/5f0c.json", "{}");
+    remove_app_data(folder, (root_ / "local/QUILLMOOR").string());
+    EXPECT_FALSE(fs::exists(root_ / "local/QUILLMOOR/Copies"));
+    EXPECT_TRUE(fs::exists(root_ / "local/QUILLMOOR/uninstall.exe"));
+
+    set_env("LOCALAPPDATA", std::nullopt);
+    fs::create_directories(root_ / "local/QUILLMOOR/Copies");
+    ASSERT_TRUE(uninstall(folder).ok());
+    EXPECT_TRUE(fs::exists(root_ / "local/QUILLMOOR/Copies"));
 }
 
 // A folder that is not a full path would be taken from wherever the setup runs: refused by both
