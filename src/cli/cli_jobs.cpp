@@ -136,8 +136,10 @@ std::optional<std::string> erase_refusal(const std::optional<std::uint32_t>& era
 }
 
 CliPrepared prepare_job(const CliCommand& command, const Inventory& inventory,
-                        const std::optional<std::string>& plan_text) {
+                        const std::optional<std::string>& plan_text,
+                        const std::vector<CopyRecord>& records) {
     switch (command.verb) {
+        case CliVerb::UpdateCopy: return prepare_update_copy(command, inventory, records);
         case CliVerb::CopyDisk: return prepare_copy_disk(command, inventory, plan_text);
         case CliVerb::CopyPartition: return prepare_copy_partition(command, inventory);
         case CliVerb::MakeBootable: return prepare_make_bootable(command, inventory);

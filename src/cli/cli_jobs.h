@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command_line.h"
+#include "model/copy_record.h"
 #include "model/disk.h"
 
 namespace qm {
@@ -28,10 +29,11 @@ struct CliDryRun {
 };
 using CliPrepared = std::variant<CliJob, CliRefusal, CliDryRun>;
 
-// For copy-disk, copy-partition, make-bootable and check-boot. `plan_text` is the content of the
-// --plan file, read by the caller.
+// For copy-disk, update-copy, copy-partition, make-bootable and check-boot. `plan_text` is the
+// content of the --plan file, `records` the records of finished copies, both read by the caller.
 CliPrepared prepare_job(const CliCommand& command, const Inventory& inventory,
-                        const std::optional<std::string>& plan_text = std::nullopt);
+                        const std::optional<std::string>& plan_text = std::nullopt,
+                        const std::vector<CopyRecord>& records = {});
 
 // The refusal of a command that erases something on disk `target` without --erase naming that
 // disk; `consequence` says what is erased, in lower case: "the copy erases everything on disk 3".
@@ -41,6 +43,10 @@ std::optional<std::string> erase_refusal(const std::optional<std::uint32_t>& era
 // The verbs one by one, and what they share.
 CliPrepared prepare_copy_disk(const CliCommand& command, const Inventory& inventory,
                               const std::optional<std::string>& plan_text);
+CliPrepared prepare_update_copy(const CliCommand& command, const Inventory& inventory,
+                                const std::vector<CopyRecord>& records);
+// "Disk 3 holds no copy of disk 1 to update. Copy it first with copy-disk."
+std::string no_copy_to_update_text(std::uint32_t source, std::uint32_t target);
 CliPrepared prepare_copy_partition(const CliCommand& command, const Inventory& inventory);
 CliPrepared prepare_make_bootable(const CliCommand& command, const Inventory& inventory);
 CliPrepared prepare_check_boot(const CliCommand& command, const Inventory& inventory);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/check_windows_command.h"
+#include "backend/copy_records.h"
 #include "backend/inventory/list_disks.h"
 #include "cli/cli_command_line.h"
 #include "cli/cli_disks.h"
@@ -40,9 +41,6 @@ std::atomic<bool> interrupted{false};
 
 int run(const qm::CliCommand& command) {
     if (command.verb == qm::CliVerb::CheckWindows) return qm::check_windows_command();
-    if (command.verb == qm::CliVerb::UpdateCopy) {
-        return refused(command, "update-copy is not available in this build.", qm::CLI_FAILED);
-    }
     qm::catch_interrupt(interrupted);
 
     std::optional<std::string> plan_text;
@@ -64,7 +62,13 @@ int run(const qm::CliCommand& command) {
         print(stdout, command.json ? qm::disk_list_json(*inventory) : qm::disk_table_text(*inventory));
         return qm::CLI_DONE;
     }
-    const qm::CliPrepared prepared = qm::prepare_job(command, *inventory, plan_text);
+    std::vector<qm::CopyRecord> records;
+    if (command.verb == qm::CliVerb::UpdateCopy) {
+        if (const std::optional<std::string> folder = qm::copy_records_folder()) {
+            records = qm::read_copy_records(*folder);
+        }
+    }
+    const qm::CliPrepared prepared = qm::prepare_job(command, *inventory, plan_text, records);
     if (const auto* refusal = std::get_if<qm::CliRefusal>(&prepared)) {
         return refused(command, refusal->message, qm::CLI_REFUSED);
     }

@@ -129,6 +129,14 @@ TEST_F(CliOnMachine, CopyDiskErasesOnlyTheDiskEraseNames) {
     EXPECT_EQ(target.partitions[2].file_system, "NTFS");
     EXPECT_EQ(target.partitions[2].label, "Data");
     EXPECT_EQ(used_bytes(target.partitions[2]), used_bytes(after.disks[1].partitions[1]));
+
+    // The copy left its record: a scheduled task brings it up to date, naming both disks by id.
+    const CliRun updated = cli({"update-copy", "--source-id", disk_id(after.disks[1]),
+                                "--target-id", disk_id(target)});
+    ASSERT_EQ(updated.exit_code, CLI_DONE) << updated.out << updated.err;
+    EXPECT_NE(updated.out.find(" Updating disk 3 from disk 1: Disk 3 was updated from disk 1: "),
+              std::string::npos)
+        << updated.out;
 }
 
 TEST_F(CliOnMachine, CtrlCCancelsTheJobAndEndsItsProcesses) {

@@ -9,6 +9,8 @@
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_view.h"
 #include "pages/start_reason.h"
+#include "engine/partition_choices.h"
+#include "model/copy_record.h"
 #include "renumbered_listings.h"
 
 namespace qm {
@@ -222,6 +224,68 @@ TEST(CliJobs, CopyPartitionMakeBootableAndCheckBootRefuseWithThePagesTexts) {
         EXPECT_EQ(std::get<CliJob>(job).title, s.title);
         EXPECT_FALSE(std::get<CliJob>(job).body.empty());
     }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Disk 3 after a copy of disk 1's D: into its second partition, and the record the copy left.
+struct CopiedPc {
+    Inventory inventory;
+    CopyRecord record;
+};
+
+CopiedPc copied_pc() {
+    using test::renumbered::GB;
+    using test::renumbered::MB;
+    CopiedPc c{pc(), {}};
+    Disk& target = c.inventory.disks[3];
+    target.style = "GPT";
+    target.guid = "{3c0ffee0-0000-4000-8000-000000000003}";
+    target.partitions = {test::renumbered::part(3, 1, MB, 16 * MB, "{3a}", GPT_TYPE_MSR),
+                         test::renumbered::part(3, 2, 17 * MB, 500 * GB, "{3b}", GPT_TYPE_BASIC,
+                                                'H', "Data", "NTFS")};
+    const Disk& source = c.inventory.disks[1];
+    c.record.date = "2026-12-14T20:42:03Z";
+    c.record.time = *parse_utc_time(c.record.date);
+    c.record.complete = true;
+    c.record.source = disk_identity(source);
+    c.record.target = disk_identity(target);
+    const Partition& from = source.partitions[1];
+    const Partition& to = target.partitions[1];
+    c.record.pairs = {RecordedPair{"data", "NTFS", {from.number, from.guid, from.offset, from.size},
+                                   {to.number, to.guid, to.offset, to.size}}};
+    return c;
+}
+
+TEST(CliJobs, UpdateCopyStartsTheUpdateTheRecordAllows) {
+    const CopiedPc c = copied_pc();
+    const std::vector<std::string> args = {"update-copy", "--source-id", disk_id(c.inventory.disks[1]),
+                                           "--target-id", disk_id(c.inventory.disks[3])};
+    const CliPrepared job = prepare_job(*parse_cli(args).command, c.inventory, std::nullopt, {c.record});
+    ASSERT_TRUE(std::holds_alternative<CliJob>(job)) << refusal(job);
+    EXPECT_EQ(std::get<CliJob>(job).title, "Updating disk 3 from disk 1");
+    EXPECT_NE(std::get<CliJob>(job).body.find("Update-Copy"), std::string::npos);
+
+    EXPECT_EQ(refusal(prepare_job(*parse_cli(args).command, c.inventory, std::nullopt, {})),
+              "Disk 3 holds no copy of disk 1 to update. Copy it first with copy-disk.");
+
+    // The copy's partition changed size since: the record's own reason, and what to do instead.
+    Inventory resized = c.inventory;
+    resized.disks[3].partitions[1].size -= test::renumbered::MB;
+    const CopyRecordMatch match = match_copy_record({c.record}, resized, 1, 3);
+    ASSERT_TRUE(match.refusal);
+    EXPECT_EQ(refusal(prepare_job(*parse_cli(args).command, resized, std::nullopt, {c.record})),
+              *match.refusal +
+                  " So the copy can't be updated: copy-disk erases the target disk and copies again.");
+
+    Inventory no_admin = c.inventory;
+    no_admin.admin = false;
+    EXPECT_EQ(refusal(prepare_job(*parse_cli(args).command, no_admin, std::nullopt, {c.record})),
+              NEEDS_ADMIN_REASON);
 }
 
 }  // namespace
