@@ -53,8 +53,11 @@ std::string disk_table_text(const Inventory& inventory) {
         if (!id.empty()) text += "\n    id " + id;
         text += "\n";
         for (const Partition& p : disk.partitions) {
-            std::string line = "    " + std::to_string(p.number) + "  " + display_name(p) + "  ·  " +
-                               std::string(role_name(role_of(p))) + "  ·  " + size_text(p.size);
+            const std::string name = display_name(p);
+            const std::string role(role_name(role_of(p)));
+            std::string line = "    " + std::to_string(p.number) + "  " + name;
+            if (role != name) line += "  ·  " + role;  // "EFI system" names both
+            line += "  ·  " + size_text(p.size);
             if (const std::optional<std::string> fs = effective_file_system(p)) line += "  ·  " + *fs;
             if (p.volume_size) line += "  ·  " + size_text(used_bytes(p)) + " used";
             text += line + "\n";

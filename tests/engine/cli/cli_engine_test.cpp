@@ -110,7 +110,13 @@ TEST_F(CliOnMachine, CopyDiskErasesOnlyTheDiskEraseNames) {
     EXPECT_NE(windows.out.find("Windows runs from this disk, so it can't be erased."), std::string::npos);
     EXPECT_EQ(listed().disks[3].style, "RAW") << "a refused copy changed the target";
 
-    const CliRun copied = cli({"copy-disk", "--source", "1", "--target", "3", "--erase", "3", "--json"});
+    // The plan as --dry-run --json writes it, handed back with --plan.
+    const CliRun dry = cli({"copy-disk", "--source", "1", "--target", "3", "--dry-run", "--json"});
+    ASSERT_EQ(dry.exit_code, CLI_DONE) << dry.err;
+    const fs::path plan = root_ / "plan.json";
+    std::ofstream(plan, std::ios::binary) << dry.out;
+    const CliRun copied = cli({"copy-disk", "--source", "1", "--target", "3", "--erase", "3",
+                               "--plan", plan.string(), "--json"});
     ASSERT_EQ(copied.exit_code, CLI_DONE) << copied.out << copied.err;
     // One JSON object per line, the last the exit code.
     std::vector<nlohmann::json> events;
