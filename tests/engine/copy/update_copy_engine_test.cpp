@@ -306,6 +306,26 @@ TEST_F(UpdateCopyJob, OnlyWhatChangedIsCopiedAndWhatIsGoneIsRemoved) {
         << again.finished.message;
 }
 
+// A file robocopy could not copy (Windows held it open) leaves the update incomplete: the job
+// still ends, says so, and the record no longer calls the copy complete.
+TEST_F(UpdateCopyJob, AFileLeftBehindMakesTheRecordIncomplete) {
+    use_machine("default");
+    copy_disk();
+    const nlohmann::json before = only_record();
+    write(volume_dir(0, 3) / "Users/alex/Documents/notes.txt", "Shopping: tea.\n");
+    fault({"robocopy-exit", "8"});
+
+    const JobRun job = run(update_copy_title(0, 3), update_copy_body(request_from(before)));
+    ASSERT_TRUE(job.finished.success) << job.transcript();
+    EXPECT_NE(job.finished.message.find(", but some files could not be copied. The log file lists them: "),
+              std::string::npos)
+        << job.finished.message;
+    EXPECT_FALSE(job.log_files().empty());
+    const nlohmann::json after = only_record();
+    EXPECT_EQ(after["complete"], false);
+    EXPECT_EQ(before["complete"], true);
+}
+
 struct Refusal {
     const char* name;
     const char* change;   // a job body that changes the machine after the copy
