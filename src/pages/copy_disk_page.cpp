@@ -218,8 +218,8 @@ void draw_update_choice(CopyDiskState& state, const CopyRecordMatch& match) {
     ImGui::SameLine(0, scaled(24));
     if (ImGui::RadioButton(START_OVER_LABEL, state.start_over)) state.start_over = true;
     probe_last_item(START_OVER_LABEL);
-    if (!match.record->complete) {
-        wrapped_label(COMPLETE_NOT_TEXT, FontFace::Regular, SMALL_TEXT, palette::TextDim);
+    if (const std::optional<std::string> note = last_copy_note(match)) {
+        wrapped_label(*note, FontFace::Regular, SMALL_TEXT, palette::TextDim);
     }
     space(6);
 }

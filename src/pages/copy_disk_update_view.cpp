@@ -31,6 +31,11 @@ std::string last_copy_text(const CopyRecord& record, std::uint32_t source, std::
            " from " + copy_date_text(record.time, record.utc_offset_minutes) + ".";
 }
 
+std::optional<std::string> last_copy_note(const CopyRecordMatch& match) {
+    if (!match.can_update() || match.record->complete) return std::nullopt;
+    return std::string(COMPLETE_NOT_TEXT);
+}
+
 std::vector<UpdatePairRow> update_pair_rows(const CopyRecordMatch& match, const Disk& source,
                                             const Disk& target) {
     std::vector<UpdatePairRow> rows;

@@ -48,6 +48,9 @@ std::string copy_step_hint(const CopyDiskState& state, const CopyRecordMatch& ma
 // the record is of an update: the record does not tell, so the words fit both).
 std::string last_copy_text(const CopyRecord& record, std::uint32_t source, std::uint32_t target);
 
+// Under the choice: that the last copy left files behind, which the update tries again.
+std::optional<std::string> last_copy_note(const CopyRecordMatch& match);
+
 // One recorded pair as the card shows it.
 struct UpdatePairRow {
     Rgb swatch{};

@@ -105,7 +105,16 @@ Result<Done> remove_folder_tree(const std::string& folder) {
         if (!RemoveDirectoryW(wfolder.c_str())) return fail(last_system_error_text());
         return Done{};
     }
-    if (const int error = delete_file(folder)) return fail(system_error_text(error));
+    if (const int error = delete_file(folder)) {
+        // delete_file's marking for deletion needs Windows 10 1809 or later (and Wine lacks
+        // it): there a read-only file is made writable first. Not a link, whose attributes are its target's.
+        if (!(attributes & FILE_ATTRIBUTE_READONLY) ||
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            !SetFileAttributesW(wfolder.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) ||
+            !DeleteFileW(wfolder.c_str())) {
+            return fail(system_error_text(error));
+        }
+    }
     return Done{};
 }
 

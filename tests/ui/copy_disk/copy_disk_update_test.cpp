@@ -120,6 +120,17 @@ TEST(CopyDiskUpdateView, ShowsTheRecordedPairsAsTheyAreNow) {
     EXPECT_EQ(rows[1].file_system, "NTFS");
     EXPECT_EQ(rows[1].used, "96.0 GB");
     EXPECT_EQ(rows[2].from, "Recovery");
+    EXPECT_FALSE(last_copy_note(match));
+}
+
+TEST(CopyDiskUpdateView, ACopyThatLeftFilesBehindSaysTheUpdateTriesThemAgain) {
+    Inventory inv = pc_with_copy();
+    const std::vector<CopyRecord> records = {record_of(inv, false)};
+    EXPECT_EQ(last_copy_note(copy_record_match(chosen(inv), inv, records)),
+              std::optional<std::string>(COMPLETE_NOT_TEXT));
+    // Only with the update on offer: a copy that cannot be updated is made anew anyway.
+    inv.disks[3].partitions.pop_back();
+    EXPECT_FALSE(last_copy_note(copy_record_match(chosen(inv), inv, records)));
 }
 
 TEST(CopyDiskUpdateView, ARefusedUpdateLeavesOnlyStartOver) {

@@ -15,6 +15,7 @@
 //   ui_scene copy-note  --source N --target N       the plan saying that a size set was undone
 //   ui_scene copy-update         disk 3 holding a copy of disk 0: the update offered (update_scene.h)
 //   ui_scene copy-update-refused the same with the copy's C: shrunk since: only Start over
+//   ui_scene confirm-update      the same, Start the update clicked: its confirmation
 //   ui_scene partition_error --page partition --screenshot <file>
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
@@ -51,6 +52,7 @@
 #include "model/disk_map.h"
 #include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
+#include "pages/copy_disk_update_view.h"
 #include "pages/copy_disk_view.h"
 #include "model/disk_rules.h"
 #include "model/disk_text.h"
@@ -295,6 +297,15 @@ int main(int argc, char** argv) {
                 staged = true;
             }
             scroll_page_to_end();
+        } else if (scene == "confirm-update" && !staged) {
+            staged = qm::scene::stage_update_offer(state, false);
+            const Disk* source = find_disk(*state.inventory, 0);
+            const Disk* target = find_disk(*state.inventory, 3);
+            if (staged && source && target) {
+                state.confirmation = update_confirmation(
+                    state.copy_disk, copy_record_match(state.copy_disk, *state.inventory, state.copy_records),
+                    *source, *target);
+            }
         } else if (scene == "copy-update" || scene == "copy-update-refused") {
             if (!staged) staged = qm::scene::stage_update_offer(state, scene == "copy-update-refused");
             if (staged) scroll_page_to_end();

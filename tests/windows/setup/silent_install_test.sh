@@ -61,7 +61,17 @@ grep -qF "GetFolderPath('Programs')) 'Quillmoor.lnk')" "$calls" || fail "no Star
 ! grep -qF "GetFolderPath('Desktop')) 'Quillmoor.lnk')" "$calls" || fail "a desktop shortcut was made"
 grep -qF "\$s.TargetPath = '$folder_win\\Quillmoor.exe'" "$calls" || fail "wrong shortcut target"
 
+# The application's own folder with the records of its disk copies goes too, a read-only record
+# included.
+local_win=$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')
+local_dir=$(unix_path "$local_win")
+[ -n "$local_dir" ] && [ -d "$local_dir" ] || fail "no folder for LOCALAPPDATA ($local_win)"
+mkdir -p "$local_dir/Quillmoor/Copies"
+echo '{}' > "$local_dir/Quillmoor/Copies/5f0c2a.json"
+wine attrib +r "$local_win\\Quillmoor\\Copies\\5f0c2a.json" >/dev/null 2>&1 || true
+
 wine "$folder_win\\uninstall.exe" /uninstall /S || fail "silent uninstall exited with $?"
+[ ! -e "$local_dir/Quillmoor" ] || fail "the application's own folder is still there"
 [ ! -e "$folder/Quillmoor.exe" ] || fail "Quillmoor.exe is still there"
 [ ! -e "$folder/quillmoor-cli.exe" ] || fail "quillmoor-cli.exe is still there"
 if wine reg query "$KEY" >/dev/null 2>&1; then fail "the installed-apps key is still there"; fi
