@@ -78,9 +78,10 @@ function Remove-CopyRecords([int]$Tgt) {
     }
 }
 
-# Writes the record of disk $Tgt as a copy of disk $Src, both disks' identities read now. $Pairs:
-# one object per partition copied file by file, with Role, SN (source partition), TN (target
-# partition) and Fs (the file system it was given). A record that cannot be written costs the
+# Writes the record of disk $Tgt as a copy of disk $Src, both disks' and all partitions' identities
+# read now. $Pairs: one object per partition copied file by file, with Role, SN (source
+# partition), TN (target partition) and Fs (the target's file system: the one the copy formatted
+# it with, or the one the update found it to have before it began). A record that cannot be written costs the
 # later updates, not this copy: it is a warning.
 function Write-CopyRecord([int]$Src, [int]$Tgt, $Pairs, [bool]$Complete, [bool]$Bootable, [bool]$Snapshot) {
     $folder = Get-CopyRecordFolder
@@ -92,12 +93,9 @@ function Write-CopyRecord([int]$Src, [int]$Tgt, $Pairs, [bool]$Complete, [bool]$
         $target = Get-DiskIdentityRecord $Tgt
         $list = @()
         foreach ($e in @($Pairs)) {
-            $fs = ''
-            try { $fs = Get-IdentityText ((Get-Part $Tgt $e.TN) | Get-Volume -ErrorAction Stop).FileSystem } catch { $fs = '' }
-            if ($fs -eq '') { $fs = "$($e.Fs)" }
             $list += , ([ordered]@{
                 role = "$($e.Role)"
-                fs = $fs
+                fs = "$($e.Fs)"
                 source = (Get-PartitionIdentityRecord $Src $e.SN)
                 target = (Get-PartitionIdentityRecord $Tgt $e.TN)
             })
