@@ -1,8 +1,8 @@
 // What the preflight costs a job: the job of one kind, composed as the window composes it, run by
 // powershell.exe on a fresh simulated default machine, stopped by a throw at the top of its body
 // so that it changes nothing. "with" runs the preflight first, as every job does; "without" is the
-// same text with the preflight's call taken out. Both load the Storage module first, which the
-// job's first Storage cmdlet would load anyway. The difference is what the preflight adds; "with"
+// same text with the preflight's call taken out. Both load the Storage module and list the disks
+// first, which the job's first Storage cmdlet would do anyway. The difference is what the preflight adds; "with"
 // also reports the preflight's own time measured inside the job (preflight_ms), which a busy
 // machine disturbs less than the time of a whole run.
 //   preflight_bench [--benchmark_repetitions=N ...]
@@ -29,15 +29,16 @@ std::string job_file(const std::string& kind, bool with_preflight) {
     }
     // The throw comes after the preflight and before the identity guard and everything else.
     std::string text = qm::compose_job_text(qm::log_folder(), "throw 'measured'\n" + body);
-    // Both load the Storage module first, as the job's first Storage cmdlet would, and "with"
+    // Both load the Storage module and take a first look at the disks before, as the job's first
+    // Storage cmdlet (the identity guard's Get-Disk, right after the preflight) would anyway; "with"
     // reports what the preflight alone took, measured inside the job.
     const std::string call = "\n    Assert-JobNeeds\n";
     text.replace(text.find(call), call.size(),
-                 with_preflight ? "\n    Import-Module Storage\n"
+                 with_preflight ? "\n    Import-Module Storage\n    $null = Get-Disk\n"
                                   "    $qmWatch = [Diagnostics.Stopwatch]::StartNew()\n"
                                   "    Assert-JobNeeds\n"
                                   "    [Console]::Out.WriteLine('PREFLIGHT_MS ' + $qmWatch.Elapsed.TotalMilliseconds)\n"
-                                : "\n    Import-Module Storage\n");
+                                : "\n    Import-Module Storage\n    $null = Get-Disk\n");
     const std::string path = qm::log_folder() + "/bench-" + std::to_string(with_preflight) + ".ps1";
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << text;
     return path;

@@ -363,7 +363,7 @@ function Test-JobNeeds($Needs) {
             if ($kind -eq 'class') { $n.Found = $null -ne $cls }
             else { $n.Found = $null -eq $cls -or @($cls.CimClassMethods | Where-Object { $_.Name -eq $n.Name }).Count -gt 0 }
         } elseif ($kind -eq 'tool') {
-            $n.Found = Test-Path -LiteralPath (Get-ToolPath $n.Name)
+            $n.Found = [System.IO.File]::Exists((Get-ToolPath $n.Name))
         }
     }
     , @($Needs)
@@ -384,8 +384,7 @@ function Get-JobNeedText($Need) {
 # when this Windows lacks anything the job's body may use. Every missing item gets a line of its
 # own in the log; the error names them all.
 function Assert-JobNeeds {
-    $self = (Get-Command Assert-JobNeeds).ScriptBlock.Ast
-    $root = $self
+    $root = $MyInvocation.MyCommand.ScriptBlock.Ast
     while ($null -ne $root.Parent) { $root = $root.Parent }
     # The protected block: the top-level try that calls this function. Only the top level is
     # looked at: a search through the whole job would cost more than the rest of the preflight.
