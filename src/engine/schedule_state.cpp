@@ -47,6 +47,7 @@ std::string schedule_state_command(const DiskIdentity& source, const DiskIdentit
                                    const std::string& log_folder) {
     const std::string names = "-TaskName " + quote_for_powershell(schedule_task_name(source, target)) +
                               " -TaskPath " + quote_for_powershell(SCHEDULE_TASK_PATH);
+    const std::string source_id = quote_for_powershell(cli_disk_id(source));
     const std::string target_id = quote_for_powershell(cli_disk_id(target));
     std::string s;
     s += "$ErrorActionPreference = 'Stop'\n";
@@ -75,15 +76,17 @@ std::string schedule_state_command(const DiskIdentity& source, const DiskIdentit
     s += "    if ($null -ne $log) { 'LOG ' + $log.FullName }\n";
     s += "  }\n";
     s += "}\n";
-    // The record of the copy: every file in the folder is read, none is trusted by its name.
+    // The record of a finished copy of this pair: every file in the folder is read, none is trusted
+    // by its name.
     s += "$dir = Join-Path (Join-Path $env:LOCALAPPDATA 'Quillmoor') 'Copies'\n";
     s += "$best = $null\n";
     s += "foreach ($f in @(Get-ChildItem -LiteralPath $dir -Filter '*.json' -File -ErrorAction SilentlyContinue)) {\n";
     s += "  try { $r = Get-Content -LiteralPath $f.FullName -Raw -Encoding UTF8 | ConvertFrom-Json } catch { continue }\n";
-    s += "  if ($null -eq $r -or $null -eq $r.target) { continue }\n";
-    s += "  $uid = \"$($r.target.unique_id)\".Trim()\n";
-    s += "  $id = if ($uid -ne '') { $uid } else { \"$($r.target.guid)\".Trim() }\n";
-    s += "  if (-not [string]::Equals($id, " + target_id + ", [System.StringComparison]::OrdinalIgnoreCase)) { continue }\n";
+    s += "  if ($null -eq $r -or $null -eq $r.target -or $null -eq $r.source) { continue }\n";
+    // A disk's id as the command line program takes it: its unique id, else its GUID.
+    s += "  $ids = foreach ($x in @($r.source, $r.target)) { $u = \"$($x.unique_id)\".Trim(); if ($u -ne '') { $u } else { \"$($x.guid)\".Trim() } }\n";
+    s += "  if (-not [string]::Equals($ids[0], " + source_id + ", [System.StringComparison]::OrdinalIgnoreCase) -or "
+         "-not [string]::Equals($ids[1], " + target_id + ", [System.StringComparison]::OrdinalIgnoreCase)) { continue }\n";
     // Windows PowerShell keeps the date as text; pwsh makes it a DateTime.
     s += "  $d = if ($r.date -is [datetime]) { $r.date.ToUniversalTime().ToString('yyyy-MM-ddTHH:mm:ssZ', $c) } else { \"$($r.date)\" }\n";
     s += "  if ($null -eq $best -or [string]::CompareOrdinal($d, $best[0]) -gt 0) { $best = @($d, [bool]$r.complete) }\n";
