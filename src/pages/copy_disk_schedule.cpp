@@ -30,8 +30,13 @@ void set_schedule_pair(CopyScheduleCard& card, const std::optional<SchedulePair>
     card.stale = pair.has_value();
 }
 
+void note_operation(CopyScheduleCard& card, bool operation_running) {
+    if (card.saw_operation && !operation_running && card.pair) card.stale = true;
+    card.saw_operation = operation_running;
+}
+
 void take_schedule_answer(CopyScheduleCard& card, const Result<ScheduleState>& answer) {
-    card.asking = false;
+    card.asking.reset();
     if (!answer.ok()) {
         card.error = answer.error();
         return;

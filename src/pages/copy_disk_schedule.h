@@ -5,9 +5,12 @@
 // that say what it shows and enables; copy_disk_schedule_card.cpp draws it.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "backend/channel.h"
 #include "engine/schedule_copy.h"
 #include "engine/schedule_state.h"
 #include "model/identity.h"
@@ -16,6 +19,17 @@ namespace qm {
 
 inline constexpr const char* SCHEDULE_CARD_TITLE = "Keep this copy up to date";
 inline constexpr std::array<const char*, 3> SCHEDULE_CHOICES = {"Never", "Every day", "Every week"};
+inline constexpr const char* SCHEDULE_AT_LABEL = "at";
+inline constexpr const char* SCHEDULE_ON_LABEL = "on";
+inline constexpr const char* SCHEDULE_SAVE_LABEL = "Save schedule";
+inline constexpr const char* SCHEDULE_READING = "Reading the schedule...";
+inline constexpr const char* SCHEDULE_HINT =
+    "Quillmoor copies what changed on the source disk onto this copy, even when nobody is logged "
+    "on. Both disks must be connected at that time.";
+
+using ScheduleStateReceiver = Receiver<Result<ScheduleState>>;
+using StartScheduleQuery =
+    std::function<ScheduleStateReceiver(const DiskIdentity& source, const DiskIdentity& target)>;
 
 // The pair the card is about, as the page's chosen disks are now.
 struct SchedulePair {
@@ -31,8 +45,10 @@ struct CopyScheduleCard {
     std::optional<SchedulePair> pair;      // what `known` and the choices are for
     std::optional<ScheduleState> known;    // the last answer for the pair
     std::optional<std::string> error;      // why asking failed
-    bool asking = false;                   // a query for the pair runs
+    // The query under way (shared so that the page state stays copyable), drained each frame.
+    std::shared_ptr<ScheduleStateReceiver> asking;
     bool stale = true;                     // ask again (after a job, or a new pair)
+    bool saw_operation = false;            // an operation ran when the card last looked
     // The user's choice, taken from `known` until the user changes it.
     CopySchedule every = CopySchedule::Never;
     std::uint32_t hour = 3;
@@ -43,6 +59,9 @@ struct CopyScheduleCard {
 
 // Points the card at the page's pair: a new pair forgets the old answer and choices and asks.
 void set_schedule_pair(CopyScheduleCard& card, const std::optional<SchedulePair>& pair);
+
+// After an operation has ended (a copy, or a schedule saved), the answer may be out of date.
+void note_operation(CopyScheduleCard& card, bool operation_running);
 
 // Takes an answer for the pair; the choices follow it unless the user has changed them.
 void take_schedule_answer(CopyScheduleCard& card, const Result<ScheduleState>& answer);
