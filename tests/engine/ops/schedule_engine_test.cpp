@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "backend/inventory/list_disks.h"
 #include "backend/schedule_state_run.h"
 #include "backend/script_runner.h"
 #include "common/text.h"
@@ -243,6 +244,46 @@ TEST_F(ScheduleMachine, HostileIdsReachTheProgramUnchanged) {
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_TRUE(s->registered);
 }
+
+#ifdef QUILLMOOR_CLI_PATH
+// The real command line program as the task's action: a disk copied with it, then the scheduled
+// update that Task Scheduler starts updates the copy and its record.
+TEST_F(ScheduleMachine, TheTaskRunsTheCommandLineProgramThatUpdatesTheCopy) {
+    const std::string cli = QUILLMOOR_CLI_PATH;
+    Result<ToolOutput> copied = start_hidden_tool(cli, {"copy-disk", "--source", "1", "--target", "3", "--erase", "3"});
+    ASSERT_TRUE(copied.ok()) << copied.error();
+    ASSERT_EQ(copied->exit_code, 0u) << copied->out << copied->err;
+    Result<Inventory> listed = list_disks();
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    const DiskIdentity source = disk_identity(*find_disk(*listed, 1));
+    const DiskIdentity target = disk_identity(*find_disk(*listed, 3));
+
+    Result<ScheduleState> before = query_schedule_state(source, target);
+    ASSERT_TRUE(before.ok()) << before.error();
+    ASSERT_FALSE(before->record_date.empty()) << "the copy left no record of itself";
+
+    // The install puts the program beside the window's.
+    std::filesystem::copy_file(cli, cli_, std::filesystem::copy_options::overwrite_existing);
+    ScheduleCopyRequest r = request(source, target);
+    r.source_disk = 1;
+    ASSERT_TRUE(run(schedule_copy_title(r), schedule_copy_body(r)).finished.success);
+    // A file added on the source since the copy.
+    const nlohmann::json s = state();
+    std::ofstream(volume_file(partition(s, 1, 2), "added since the copy.txt")) << "new\n";
+
+    EXPECT_EQ(run_task(schedule_task_name(source, target)), "LastTaskResult 0");
+    Result<ScheduleState> after = query_schedule_state(source, target);
+    ASSERT_TRUE(after.ok()) << after.error();
+    EXPECT_EQ(after->last_result, std::optional<std::uint32_t>(0));
+    EXPECT_GT(after->record_date, before->record_date);
+    EXPECT_EQ(after->record_complete, std::optional<bool>(true));
+    bool updated = false;
+    for (const nlohmann::json& p : disk(state(), 3)["partitions"]) {
+        if (p["volume"].is_object() && std::filesystem::exists(volume_file(p, "added since the copy.txt"))) updated = true;
+    }
+    EXPECT_TRUE(updated) << "the file added on the source did not reach the copy";
+}
+#endif
 
 }  // namespace
 }  // namespace qm::test
