@@ -86,12 +86,19 @@ foreach ($a in @($t.Actions)) {
     $si = [System.Diagnostics.ProcessStartInfo]::new($file)
     foreach ($arg in (Split-WindowsArguments "$($a.Arguments)")) { $si.ArgumentList.Add($arg) }
     $si.UseShellExecute = $false
+    # The action runs in a session without a console: what it prints goes nowhere.
+    $si.RedirectStandardOutput = $true
+    $si.RedirectStandardError = $true
+    $si.RedirectStandardInput = $true
     # Without a start-in folder the action starts in System32 (inferred from what Windows shows:
     # the default is not documented).
     $dir = if ($a.WorkingDirectory) { & $module { param($p) Resolve-SimPath $p } "$($a.WorkingDirectory)" } else { [System.IO.Path]::Combine($env:windir, 'System32') }
     if ($dir -and [System.IO.Directory]::Exists($dir)) { $si.WorkingDirectory = $dir }
     $p = [System.Diagnostics.Process]::Start($si)
+    $p.StandardInput.Close()
+    $drained = @($p.StandardOutput.ReadToEndAsync(), $p.StandardError.ReadToEndAsync())
     $p.WaitForExit()
+    [void][System.Threading.Tasks.Task]::WaitAll($drained)
     $result = [uint32]([int64]$p.ExitCode -band 0xffffffff)
 }
 Set-RunRecord $start $result $false

@@ -278,7 +278,8 @@ TEST_F(ScheduleMachine, TheTaskRunsTheCommandLineProgramThatUpdatesTheCopy) {
     EXPECT_GT(after->record_date, before->record_date);
     EXPECT_EQ(after->record_complete, std::optional<bool>(true));
     bool updated = false;
-    for (const nlohmann::json& p : disk(state(), 3)["partitions"]) {
+    const nlohmann::json now = state();
+    for (const nlohmann::json& p : disk(now, 3)["partitions"]) {
         if (p["volume"].is_object() && std::filesystem::exists(volume_file(p, "added since the copy.txt"))) updated = true;
     }
     EXPECT_TRUE(updated) << "the file added on the source did not reach the copy";
