@@ -65,8 +65,25 @@ std::string not_absolute_message(const std::string& folder) {
            "C:\\Apps\\Quillmoor.";
 }
 
+namespace {
+
+// Writes one of the carried programs into the folder; the message when it cannot.
+std::optional<std::string> write_program(const std::string& path, AppImage image,
+                                         const std::string& folder) {
+    const int error = write_whole_file(path, image.data(), image.size());
+    if (error == 0) return std::nullopt;
+    // Access denied on our own file is the only sign we get of a running program.
+    if (is_access_denied(error)) {
+        return std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.";
+    }
+    return std::string(PRODUCT_NAME) + " could not be written to " + folder + ": " +
+           system_error_text(error);
+}
+
+}  // namespace
+
 Result<std::string> install(const std::string& folder, bool start_menu, bool desktop,
-                            AppImage app_image) {
+                            const SetupImages& images) {
     // A relative folder would land wherever the setup happens to run, and the uninstall command
     // registered for it could never run.
     if (!is_absolute_folder(folder)) return fail(not_absolute_message(folder));
@@ -75,13 +92,10 @@ Result<std::string> install(const std::string& folder, bool start_menu, bool des
     }
 
     const std::string app_path = join_path(folder, APP_EXE_NAME);
-    if (const int error = write_whole_file(app_path, app_image.data(), app_image.size())) {
-        // Access denied on our own file is the only sign we get of a running application.
-        if (is_access_denied(error)) {
-            return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
-        }
-        return fail(std::string(PRODUCT_NAME) + " could not be written to " + folder + ": " +
-                    system_error_text(error));
+    if (auto failed = write_program(app_path, images.app, folder)) return fail(*failed);
+    // A script or a scheduled task running quillmoor-cli holds it open like the window does.
+    if (auto failed = write_program(join_path(folder, CLI_EXE_NAME), images.cli, folder)) {
+        return fail(*failed);
     }
 
     Result<std::string> self = current_executable_path();
@@ -101,7 +115,8 @@ Result<std::string> install(const std::string& folder, bool start_menu, bool des
         }
     }
 
-    if (!register_installed_app(folder, app_path, uninstaller_path, app_image.size())) {
+    if (!register_installed_app(folder, app_path, uninstaller_path,
+                                images.app.size() + images.cli.size())) {
         return fail(std::string(PRODUCT_NAME) +
                     " was copied, but it could not be added to Installed apps.");
     }

@@ -9,8 +9,14 @@
 
 namespace qm::setup {
 
-// The application's executable image exactly as built, written out without a copy.
+// An executable image exactly as built, written out without a copy.
 using AppImage = std::span<const unsigned char>;
+
+// What the setup carries: the application and the command-line program.
+struct SetupImages {
+    AppImage app;
+    AppImage cli;
+};
 
 // The folder the setup proposes: %LOCALAPPDATA%\Programs\Quillmoor.
 std::string default_install_folder();
@@ -29,6 +35,6 @@ std::string not_absolute_message(const std::string& folder);
 // Stops at the first failing step and leaves what earlier steps wrote. On success the path of the
 // installed application executable; otherwise one message for the user.
 Result<std::string> install(const std::string& folder, bool start_menu, bool desktop,
-                            AppImage app_image);
+                            const SetupImages& images);
 
 }  // namespace qm::setup

@@ -30,11 +30,11 @@ SetupFolders find_folders(const SetupOptions& options) {
 int main(int argc, char** argv) {
     const SetupOptions options = parse_setup_arguments(command_line_arguments(argc, argv));
     const SetupFolders folders = find_folders(options);
-    if (options.silent) return run_silent(options, folders, app_image());
+    if (options.silent) return run_silent(options, folders, setup_images());
 
     SetupRun run;
     const int code = run_wizard_window(make_wizard(options, folders), options,
-                                       wizard_actions(run, folders, app_image()));
+                                       wizard_actions(run, folders, setup_images()));
     // The uninstaller and its folder go only now that nobody reads the wizard any more.
     finish_wizard(run);
     return code;

@@ -11,6 +11,11 @@ std::string default_install_folder_from(const std::optional<std::string>& local_
     return join_path(join_path(base, "Programs"), PRODUCT_NAME);
 }
 
+std::optional<std::string> app_data_folder_from(const std::optional<std::string>& local_app_data) {
+    if (!local_app_data || local_app_data->empty()) return std::nullopt;
+    return join_path(*local_app_data, PRODUCT_NAME);
+}
+
 SetupFolders work_out_folders(const SetupOptions& options, const FolderFacts& facts) {
     SetupFolders folders;
     folders.existing_install = facts.existing_install;

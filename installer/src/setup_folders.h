@@ -27,6 +27,10 @@ struct FolderFacts {
 // LOCALAPPDATA (or C:\Users\Public when it is not set), then Programs, then the product name.
 std::string default_install_folder_from(const std::optional<std::string>& local_app_data);
 
+// The application's own folder for what it keeps between runs (the records of finished disk
+// copies): LOCALAPPDATA, then the product name. Nothing when LOCALAPPDATA is not set.
+std::optional<std::string> app_data_folder_from(const std::optional<std::string>& local_app_data);
+
 SetupFolders work_out_folders(const SetupOptions& options, const FolderFacts& facts);
 
 }  // namespace qm::setup

@@ -22,7 +22,7 @@ Result<std::string> removal_folder(const SetupFolders& folders, const std::strin
 
 }  // namespace
 
-int run_silent(const SetupOptions& options, const SetupFolders& folders, AppImage app_image) {
+int run_silent(const SetupOptions& options, const SetupFolders& folders, const SetupImages& images) {
     if (options.uninstall) {
         Result<std::string> folder = removal_folder(folders, folders.uninstall_folder);
         return folder && uninstall(*folder).ok() ? 0 : 1;
@@ -31,13 +31,13 @@ int run_silent(const SetupOptions& options, const SetupFolders& folders, AppImag
     // folder given with /D= says where to install.
     if (folders.location_error && !options.folder_argument) return 1;
     // A silent install makes the Start-menu shortcut only.
-    return install(folders.install_folder, true, false, app_image).ok() ? 0 : 1;
+    return install(folders.install_folder, true, false, images).ok() ? 0 : 1;
 }
 
-WizardActions wizard_actions(SetupRun& run, const SetupFolders& folders, AppImage app_image) {
+WizardActions wizard_actions(SetupRun& run, const SetupFolders& folders, const SetupImages& images) {
     WizardActions actions;
-    actions.install = [app_image](const std::string& folder, bool start_menu, bool desktop) {
-        return install(folder, start_menu, desktop, app_image);
+    actions.install = [images](const std::string& folder, bool start_menu, bool desktop) {
+        return install(folder, start_menu, desktop, images);
     };
     actions.uninstall = [&run, folders](const std::string& folder) -> Result<Done> {
         Result<std::string> known = removal_folder(folders, folder);

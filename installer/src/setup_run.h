@@ -18,10 +18,10 @@ struct SetupRun {
 };
 
 // The process exit code of a silent run: 0 on success, 1 on failure.
-int run_silent(const SetupOptions& options, const SetupFolders& folders, AppImage app_image);
+int run_silent(const SetupOptions& options, const SetupFolders& folders, const SetupImages& images);
 
 // The wizard's real actions. A removal keeps its delayed delete in `run` instead of starting it.
-WizardActions wizard_actions(SetupRun& run, const SetupFolders& folders, AppImage app_image);
+WizardActions wizard_actions(SetupRun& run, const SetupFolders& folders, const SetupImages& images);
 
 // Called once the wizard's window has closed: starts the delayed delete a removal left, if any.
 void finish_wizard(SetupRun& run);

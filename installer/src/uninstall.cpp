@@ -2,7 +2,10 @@
 
 #include "common/product.h"
 #include "install.h"
+#include "setup_folders.h"
+#include "common/text.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "setup_tools.h"
@@ -23,7 +26,36 @@ std::string for_cmd(const std::string& text) {
     return out;
 }
 
+// The path with one kind of separator and no separator at its end, in lower case: Windows' paths
+// are the same whatever the letter case.
+std::string comparable(const std::string& path) {
+    std::string s = ascii_lower(path);
+    for (char& c : s) {
+        if (c == '\\') c = '/';
+    }
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+bool is_within(const std::string& path, const std::string& folder) {
+    const std::string p = comparable(path);
+    const std::string f = comparable(folder);
+    return p == f || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/');
+}
+
 }  // namespace
+
+void remove_app_data(const std::string& install_folder,
+                     const std::optional<std::string>& app_data_folder) {
+    if (!app_data_folder || !is_absolute_folder(*app_data_folder)) return;
+    // Installed into that very folder: only the records go now; the uninstaller still runs from
+    // there, and the delayed delete removes the folder once it is empty.
+    const std::string target = is_within(install_folder, *app_data_folder)
+                                   ? join_path(*app_data_folder, "Copies")
+                                   : *app_data_folder;
+    // Nothing to report: the application is gone either way, and these are its own notes.
+    (void)remove_folder_tree(target);
+}
 
 Result<std::string> uninstall_command_text(const std::string& folder) {
     for (const char c : folder) {
@@ -50,9 +82,12 @@ Result<std::string> remove_installation(const std::string& folder) {
     Result<std::string> command = uninstall_command_text(folder);
     if (!command) return fail(command.error());
 
-    const std::string app_path = join_path(folder, APP_EXE_NAME);
-    if (path_exists(app_path) && delete_file(app_path) != 0) {
-        return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
+    // The command-line program too: the delayed delete can only remove an empty folder.
+    for (const char* name : {APP_EXE_NAME, CLI_EXE_NAME}) {
+        const std::string path = join_path(folder, name);
+        if (path_exists(path) && delete_file(path) != 0) {
+            return fail(std::string(PRODUCT_NAME) + " seems to be running. Close it and try again.");
+        }
     }
 
     // Both results are ignored: a missing shortcut, PowerShell or key is nothing to report.
@@ -61,6 +96,7 @@ Result<std::string> remove_installation(const std::string& folder) {
         "[Environment]::GetFolderPath('Desktop'))) { Remove-Item -LiteralPath (Join-Path $f "
         "'Quillmoor.lnk') -ErrorAction SilentlyContinue }");
     run_reg({"delete", UNINSTALL_KEY, "/f"});
+    remove_app_data(folder, app_data_folder_from(get_env("LOCALAPPDATA")));
     return *command;
 }
 

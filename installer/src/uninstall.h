@@ -1,6 +1,7 @@
 #pragma once
 // Removes what an install made: the application, the shortcuts, the installed-apps entry, and at
 // last, through a hidden cmd.exe that waits for this process to end, the uninstaller and the folder.
+#include <optional>
 #include <string>
 
 #include "common/result.h"
@@ -13,8 +14,14 @@ namespace qm::setup {
 // or a control character would end the quoting or the command, so it is refused.
 Result<std::string> uninstall_command_text(const std::string& folder);
 
-// Removes the application, the shortcuts and the installed-apps entry from a folder given as a
-// full path. On success, the command text of the delayed delete that removes the uninstaller and
+// What the application kept for itself (app_data_folder_from): the whole folder, or only what
+// the application wrote into it when the install folder lies inside it (the delayed delete then
+// removes the rest). Nothing when that folder is unknown or is no full path.
+void remove_app_data(const std::string& install_folder,
+                     const std::optional<std::string>& app_data_folder);
+
+// Removes the application, the shortcuts, the installed-apps entry and the application's own
+// folder of records (remove_app_data) from a folder given as a full path. On success, the command text of the delayed delete that removes the uninstaller and
 // the folder once this process has ended.
 Result<std::string> remove_installation(const std::string& folder);
 

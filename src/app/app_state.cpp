@@ -82,6 +82,7 @@ void apply_listing(AppState& state, Result<Inventory> result) {
     state.listing_error.reset();
     if (state.listing_follows_job) state.listing_stale = state.listing_follows_job = false;
     state.inventory = std::move(result.value());
+    if (state.services.read_copy_records) state.copy_records = state.services.read_copy_records();
     const std::vector<std::string> warnings = tidy_inventory(*state.inventory);
     state.log.add(EntryKind::Success, found_disks_text(state.inventory->disks.size()));
     for (const std::string& warning : warnings) state.log.add(EntryKind::Warning, warning);
@@ -241,7 +242,8 @@ PageContext page_context(AppState& state) {
                        state.listing_stale,
                        state.log,
                        state.log_folder,
-                       state.requests};
+                       state.requests,
+                       &state.copy_records};
 }
 
 }  // namespace qm

@@ -40,6 +40,9 @@ struct AppState {
     bool first_listing_done = false;              // a first result (good or failed) arrived
     std::optional<Inventory> inventory;           // the last good listing
     std::optional<std::string> listing_error;     // present only when the last listing failed
+    // The records of finished disk copies, read with each good listing: a copy or an update that
+    // ended has written its record before the listing after it starts.
+    std::vector<CopyRecord> copy_records;
     // An operation ended and no good listing started after its end has arrived: the pages show
     // disks as they were before it, so nothing may start from them. Set when the operation's
     // result arrives; `listing_follows_job` marks a listing started since, whose good result

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "backend/copy_records.h"
 #include "backend/elevation.h"
 #include "backend/inventory/list_disks.h"
 #include "backend/inventory/windows_check_run.h"
@@ -52,6 +53,10 @@ Services system_services() {
     s.restart_elevated = [] { return restart_elevated(); };
     s.open_path = [](const std::string& path) { open_in_explorer(path); };
     s.log_folder = [] { return log_folder(); };
+    s.read_copy_records = [] {
+        const std::optional<std::string> folder = copy_records_folder();
+        return folder ? read_copy_records(*folder) : std::vector<CopyRecord>{};
+    };
     return s;
 }
 

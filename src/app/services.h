@@ -14,6 +14,7 @@
 #include "common/result.h"
 #include "engine/size_query.h"
 #include "pages/copy_disk_schedule.h"
+#include "model/copy_record.h"
 #include "model/disk.h"
 
 namespace qm {
@@ -44,6 +45,8 @@ struct Services {
     std::function<bool()> restart_elevated;
     std::function<void(const std::string&)> open_path;
     std::function<std::string()> log_folder;
+    // The records of finished disk copies (backend/copy_records.h), read after each good listing.
+    std::function<std::vector<CopyRecord>()> read_copy_records;
 };
 
 // The program's own: list_disks and the size query on worker threads, the script runner, explorer.exe.

@@ -27,14 +27,6 @@ std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
     return two_digits(seconds / 60) + ":" + two_digits(seconds % 60);
 }
 
-std::string progress_text(float fraction) {
-    if (!(fraction >= 0.0f)) fraction = 0.0f;  // NaN reads as nothing done
-    fraction = std::min(fraction, 1.0f);
-    // Whole percent, rounded down, so that 100% appears only when the job is done.
-    const int percent = static_cast<int>(std::floor(fraction * 100.0f + 1e-4f));
-    return std::to_string(std::clamp(percent, 0, 100)) + "%";
-}
-
 StatusView status_view(bool listing_running, const std::optional<std::string>& listing_error,
                        const OperationState* operation, std::chrono::steady_clock::time_point now) {
     StatusView view;

@@ -16,8 +16,6 @@ namespace qm {
 
 // "MM:SS" from whole minutes and seconds, each at least two digits; minutes do not wrap at 60.
 std::string elapsed_text(std::chrono::steady_clock::duration elapsed);
-// The whole percentage a progress bar shows for a fraction, clamped to 0..1: "42%".
-std::string progress_text(float fraction);
 
 enum class StatusKind { Ready, Listing, ListingError, Running, Finished };
 

@@ -79,4 +79,12 @@ std::string time_left(const std::vector<ProgressSample>& history, Clock::time_po
     return left ? time_left_text(*left) : std::string();
 }
 
+std::string progress_text(float fraction) {
+    if (!(fraction >= 0.0f)) fraction = 0.0f;  // NaN reads as nothing done
+    fraction = std::min(fraction, 1.0f);
+    // Whole percent, rounded down, so that 100% appears only when the job is done.
+    const int percent = static_cast<int>(std::floor(fraction * 100.0f + 1e-4f));
+    return std::to_string(std::clamp(percent, 0, 100)) + "%";
+}
+
 }  // namespace qm

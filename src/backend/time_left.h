@@ -35,4 +35,7 @@ std::string time_left_text(double seconds);
 std::string time_left(const std::vector<ProgressSample>& history,
                       std::chrono::steady_clock::time_point now);
 
+// The whole percentage a progress bar shows for a fraction, clamped to 0..1: "42%".
+std::string progress_text(float fraction);
+
 }  // namespace qm

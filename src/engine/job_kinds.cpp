@@ -8,6 +8,7 @@
 #include "engine/partition_choices.h"
 #include "engine/partition_ops.h"
 #include "engine/schedule_copy.h"
+#include "engine/update_copy.h"
 
 namespace qm {
 namespace {
@@ -55,6 +56,27 @@ std::vector<JobKindSample> make_samples() {
     windows.copy = true;
     copy.plan = {esp, windows};
     out.push_back({"Copy a disk", disk_copy_body(copy)});
+
+    UpdateCopyRequest update_copy;
+    update_copy.source_disk = 0;
+    update_copy.target_disk = 3;
+    update_copy.source_seen = disk_seen(0);
+    update_copy.target_seen = disk_seen(3);
+    UpdatePair esp_pair;
+    esp_pair.source_partition = 1;
+    esp_pair.target_partition = 1;
+    esp_pair.source_seen = partition_seen(0);
+    esp_pair.target_seen = partition_seen(3);
+    esp_pair.role = "efi";
+    esp_pair.fs = "FAT32";
+    UpdatePair windows_pair = esp_pair;
+    windows_pair.source_partition = 3;
+    windows_pair.target_partition = 3;
+    windows_pair.role = "data";
+    windows_pair.fs = "NTFS";
+    windows_pair.used = 80000000000;
+    update_copy.pairs = {esp_pair, windows_pair};
+    out.push_back({"Update a copy", update_copy_body(update_copy)});
 
     PartitionCopyRequest part;
     part.source_disk = 1;

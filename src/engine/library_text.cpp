@@ -12,9 +12,11 @@ QM_EMBEDDED_SCRIPT(qm_engine_zero_fill_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_identity_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_copy_files_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_verify_copy_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_copy_record_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_bootable_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_disk_copy_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_partition_copy_ps1)
+QM_EMBEDDED_SCRIPT(qm_engine_update_copy_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_boot_check_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_preflight_ps1)
 QM_EMBEDDED_SCRIPT(qm_engine_admin_check_ps1)
@@ -41,9 +43,11 @@ const EmbeddedFile LIBRARY_FILES[] = {
     {"identity.ps1", qm_engine_identity_ps1, qm_engine_identity_ps1_end},
     {"copy_files.ps1", qm_engine_copy_files_ps1, qm_engine_copy_files_ps1_end},
     {"verify_copy.ps1", qm_engine_verify_copy_ps1, qm_engine_verify_copy_ps1_end},
+    {"copy_record.ps1", qm_engine_copy_record_ps1, qm_engine_copy_record_ps1_end},
     {"bootable.ps1", qm_engine_bootable_ps1, qm_engine_bootable_ps1_end},
     {"disk_copy.ps1", qm_engine_disk_copy_ps1, qm_engine_disk_copy_ps1_end},
     {"partition_copy.ps1", qm_engine_partition_copy_ps1, qm_engine_partition_copy_ps1_end},
+    {"update_copy.ps1", qm_engine_update_copy_ps1, qm_engine_update_copy_ps1_end},
     {"boot_check.ps1", qm_engine_boot_check_ps1, qm_engine_boot_check_ps1_end},
     {"preflight.ps1", qm_engine_preflight_ps1, qm_engine_preflight_ps1_end},
     {"admin_check.ps1", qm_engine_admin_check_ps1, qm_engine_admin_check_ps1_end},

@@ -8,6 +8,7 @@ namespace qm {
 void choose_target(CopyDiskState& state, const Disk& disk) {
     state.target = disk.number;
     state.target_seen = seen_disk(disk);
+    state.start_over = false;
 }
 
 void remember_source(CopyDiskState& state, const Disk& disk) {

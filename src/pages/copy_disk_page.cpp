@@ -11,6 +11,7 @@
 #include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
 #include "pages/copy_disk_schedule_card.h"
+#include "pages/copy_disk_update_view.h"
 #include "pages/copy_disk_view.h"
 #include "pages/header_only_page.h"
 #include "ui/disk_map.h"
@@ -182,9 +183,56 @@ bool check_box(const char* text, bool& value) {
     return changed;
 }
 
+// The recorded pairs the update copies into, in place of the plan.
+void draw_update_pairs(const CopyRecordMatch& match, const Disk& source, const Disk& target) {
+    if (!begin_grid("##update_pairs", 4)) return;
+    ImGui::TableSetupColumn("##from", ImGuiTableColumnFlags_WidthStretch);
+    for (int i = 1; i < 4; ++i) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed);
+    header_cells(UPDATE_PAIR_HEADERS, 4);
+    for (const UpdatePairRow& row : update_pair_rows(match, source, target)) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        swatch(row.swatch, ImGui::GetFrameHeight());
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        label(row.from, FontFace::Bold, BODY_SIZE, palette::TextMain);
+        text_cell(1, row.to);
+        text_cell(2, row.file_system);
+        text_cell(3, row.used);
+    }
+    end_grid();
+}
+
+// Above the plan when the target holds a copy of the source: the date of that copy, and either
+// the choice between updating it and starting over, or why only starting over is possible.
+void draw_update_choice(CopyDiskState& state, const CopyRecordMatch& match) {
+    label(last_copy_text(*match.record, *state.source, *state.target), FontFace::Bold, BODY_SIZE,
+          palette::TextMain);
+    probe_last_item("last copy");
+    if (!match.can_update()) {
+        callout(palette::WarningAmber, *match.refusal + " " + ONLY_START_OVER_TEXT);
+        space(6);
+        return;
+    }
+    if (ImGui::RadioButton(UPDATE_CHOICE_LABEL, !state.start_over)) state.start_over = false;
+    probe_last_item(UPDATE_CHOICE_LABEL);
+    ImGui::SameLine(0, scaled(24));
+    if (ImGui::RadioButton(START_OVER_LABEL, state.start_over)) state.start_over = true;
+    probe_last_item(START_OVER_LABEL);
+    if (!match.record->complete) {
+        wrapped_label(COMPLETE_NOT_TEXT, FontFace::Regular, SMALL_TEXT, palette::TextDim);
+    }
+    space(6);
+}
+
 void draw_layout_step(const Disk* source, const Disk& target, CopyDiskState& state,
-                      const LayoutCheck& check) {
+                      const LayoutCheck& check, const CopyRecordMatch& match) {
     StepCard card(4, false, STEP_LAYOUT_TITLE);
+    if (match.record) draw_update_choice(state, match);
+    if (source && update_chosen(state, match)) {
+        draw_update_pairs(match, *source, target);
+        return;
+    }
     ImGui::AlignTextToFramePadding();
     label(STYLE_ROW_LABEL, FontFace::Bold, BODY_SIZE, palette::TextMain);
     for (const char* style : {"GPT", "MBR"}) {
@@ -213,22 +261,33 @@ void draw_layout_step(const Disk* source, const Disk& target, CopyDiskState& sta
     for (const std::string& note : check.notes) callout(palette::WarningAmber, note);
 }
 
-void draw_options_step(CopyDiskState& state) {
+// The update formats nothing and has no shutdown of its own: it keeps only the boot files and the
+// snapshot.
+void draw_options_step(CopyDiskState& state, const Disk& target, bool update) {
     StepCard card(5, false, STEP_OPTIONS_TITLE);
     if (check_box(BOOTABLE_LABEL, state.bootable)) forget_plan(state);
-    wrapped_label(bootable_text(state.style), FontFace::Regular, SMALL_TEXT, palette::TextDim);
+    wrapped_label(bootable_text(update ? std::string_view(target.style) : std::string_view(state.style)),
+                  FontFace::Regular, SMALL_TEXT, palette::TextDim);
     check_box(SNAPSHOT_LABEL, state.snapshot);
+    if (update) return;
     check_box(FULL_FORMAT_LABEL, state.full_format);
     check_box(SHUTDOWN_LABEL, state.shutdown);
 }
 
 void draw_start_row(PageContext& context, CopyDiskState& state, const Disk* source,
-                    const Disk& target, const LayoutCheck& check) {
+                    const Disk& target, const LayoutCheck& check, const CopyRecordMatch& match) {
     const std::optional<std::string> reason = copy_start_reason(
         context.operation_running, context.inventory, context.listing_stale, source);
-    const bool enabled = source != nullptr && start_enabled(reason, check.problems.size());
-    if (primary_button(START_COPY_LABEL, enabled) && source) {
-        context.requests.confirmation = copy_confirmation(state, *source, target);
+    if (update_chosen(state, match)) {
+        const bool enabled = source != nullptr && start_enabled(reason, 0);
+        if (primary_button(START_UPDATE_LABEL, enabled) && source) {
+            context.requests.confirmation = update_confirmation(state, match, *source, target);
+        }
+    } else {
+        const bool enabled = source != nullptr && start_enabled(reason, check.problems.size());
+        if (primary_button(START_COPY_LABEL, enabled) && source) {
+            context.requests.confirmation = copy_confirmation(state, *source, target);
+        }
     }
     if (reason) {
         const float button_h = ImGui::GetItemRectSize().y;
@@ -253,8 +312,12 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state,
     }
     const Inventory& inventory = *context.inventory;
     refresh_plan(state, inventory);
+    const CopyRecordMatch match = context.copy_records
+                                      ? copy_record_match(state, inventory, *context.copy_records)
+                                      : CopyRecordMatch{};
+    const bool update = update_chosen(state, match);
 
-    callout(palette::Accent, copy_step_hint(state));
+    callout(palette::Accent, copy_step_hint(state, match));
     space(8);
 
     {
@@ -293,16 +356,20 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state,
             }) && picked) {
             if (const Disk* disk = find_disk(inventory, *picked)) choose_target(state, *disk);
         }
-        callout(palette::WarningAmber, TARGET_ERASE_WARNING);
+        if (update) {
+            callout(palette::Accent, UPDATE_TARGET_NOTE);
+        } else {
+            callout(palette::WarningAmber, TARGET_ERASE_WARNING);
+        }
     }
 
     const Disk* target = state.target ? find_disk(inventory, *state.target) : nullptr;
     if (!target) return;
     const LayoutCheck check = plan_check(state, *target);
-    draw_layout_step(source, *target, state, check);
-    draw_options_step(state);
+    draw_layout_step(source, *target, state, check, match);
+    draw_options_step(state, *target, update);
     space(12);
-    draw_start_row(context, state, source, *target, check);
+    draw_start_row(context, state, source, *target, check, match);
     if (source) draw_copy_schedule_card(context, state.schedule, *source, *target, start_schedule_query);
 }
 

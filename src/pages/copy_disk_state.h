@@ -38,6 +38,9 @@ struct CopyDiskState {
     bool full_format = false;
     bool shutdown = false;
     bool expand = true;
+    // The target holds a copy of the source that could be updated, and the user chose to make it
+    // again from the start instead. Choosing either disk goes back to the update.
+    bool start_over = false;
 
     // The plan as the user sees and edits it, and what it was made for; no key means the plan is
     // forgotten and is made again on the next frame that has a source and a target.

@@ -45,6 +45,7 @@ std::vector<std::uint32_t> copyable_partition_numbers(const Disk& disk) {
 
 void choose_source(CopyDiskState& state, const Disk& disk) {
     state.source = disk.number;
+    state.start_over = false;
     remember_source(state, disk);
     state.selected = copyable_partition_numbers(disk);
     std::sort(state.selected.begin(), state.selected.end());

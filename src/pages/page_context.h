@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backend/activity_log.h"
+#include "model/copy_record.h"
 #include "model/disk.h"
 #include "pages/page.h"
 #include "ui/confirmation.h"
@@ -42,6 +43,9 @@ struct PageContext {
     ActivityLog& log;
     const std::string& log_folder;
     PageRequests& requests;
+    // The records of finished disk copies as of the last good listing; nothing in tests that
+    // leave them out.
+    const std::vector<CopyRecord>* copy_records = nullptr;
 };
 
 }  // namespace qm

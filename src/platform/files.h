@@ -17,6 +17,9 @@ std::optional<std::uint64_t> file_size(const std::string& path);
 // names, links): compared by the file's identity on its volume.
 bool same_file(const std::string& a, const std::string& b);
 
+// Reads a whole file into `text`: 0, or the system's error code.
+int read_whole_file(const std::string& path, std::string& text);
+
 // Creates or truncates the file and writes every byte straight from `data`. Readers, writers and
 // deleters may share the file while it is open. A write that makes no progress is a failure.
 int write_whole_file(const std::string& path, const void* data, std::size_t size);

@@ -1,48 +1,84 @@
 # File copying: everything from one volume's root onto another's, with robocopy, optionally from a
 # shadow copy so that files held open by Windows are copied too.
 
-function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
+# A shadow copy of the volume $Src (E:) opened as a folder, so that files Windows holds open can be
+# read. Returns From (where to read: the snapshot's folder, or the live volume when no snapshot
+# could be taken, which is said in a warning), Shadow and Link for Close-Snapshot.
+function Open-Snapshot([string]$Src) {
     $from = $Src + '\'
     $shadow = $null
     $link = $null
-    if ($Snap) {
-        try {
-            $created = Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = $Src + '\'; Context = 'ClientAccessible' } -Confirm:$false
-            if ($created.ReturnValue -ne 0) { throw ('error code ' + $created.ReturnValue) }
-            Write-Leftover "+shadow $($created.ShadowID)"
-            $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { $_.ID -eq $created.ShadowID } | Select-Object -First 1
-            if ($null -eq $shadow) { throw 'the snapshot could not be opened' }
-            $linkId = [guid]::NewGuid().ToString('N')
-            $path = Join-Path $env:TEMP ('qm-snap-' + $linkId)
-            Write-Leftover "+link $linkId"
-            # The shadow copy's device path needs its final backslash to be opened as a folder.
-            [void](Invoke-CmdLine 'mklink /d "%QM_LINK%" "%QM_TARGET%"' @{ QM_LINK = $path; QM_TARGET = ($shadow.DeviceObject + '\') })
-            if (-not (Test-Path -LiteralPath $path)) { throw 'the snapshot could not be opened' }
-            $link = $path
-            $from = $path
-            Ok "Took a snapshot of $Src so files that are in use are copied too"
-        } catch {
-            # Win32_ShadowCopy's Create is documented for server editions; client Windows may
-            # refuse it ("Create method of the Win32_ShadowCopy class", Microsoft's WMI reference).
-            Warn "No snapshot of $Src ($($_.Exception.Message)); copying the live files. Files that Windows holds open, such as the registry of the running Windows, may be skipped; the copy may not start."
-            if ($null -ne $shadow) {
-                try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
-                $shadow = $null
-            }
+    $linkId = $null
+    try {
+        $created = Invoke-CimMethod -ClassName Win32_ShadowCopy -MethodName Create -Arguments @{ Volume = $Src + '\'; Context = 'ClientAccessible' } -Confirm:$false
+        if ($created.ReturnValue -ne 0) { throw ('error code ' + $created.ReturnValue) }
+        Write-Leftover "+shadow $($created.ShadowID)"
+        $shadow = Get-CimInstance -ClassName Win32_ShadowCopy | Where-Object { $_.ID -eq $created.ShadowID } | Select-Object -First 1
+        if ($null -eq $shadow) { throw 'the snapshot could not be opened' }
+        $linkId = [guid]::NewGuid().ToString('N')
+        $path = Join-Path $env:TEMP ('qm-snap-' + $linkId)
+        Write-Leftover "+link $linkId"
+        # The shadow copy's device path needs its final backslash to be opened as a folder.
+        [void](Invoke-CmdLine 'mklink /d "%QM_LINK%" "%QM_TARGET%"' @{ QM_LINK = $path; QM_TARGET = ($shadow.DeviceObject + '\') })
+        if (-not (Test-Path -LiteralPath $path)) { throw 'the snapshot could not be opened' }
+        $link = $path
+        $from = $path
+        Ok "Took a snapshot of $Src so files that are in use are copied too"
+    } catch {
+        # Win32_ShadowCopy's Create is documented for server editions; client Windows may
+        # refuse it ("Create method of the Win32_ShadowCopy class", Microsoft's WMI reference).
+        Warn "No snapshot of $Src ($($_.Exception.Message)); copying the live files. Files that Windows holds open, such as the registry of the running Windows, may be skipped; the copy may not start."
+        if ($null -ne $shadow) {
+            try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
+            $shadow = $null
         }
+    }
+    New-Object PSObject -Property @{ From = $from; Shadow = $shadow; Link = $link; LinkId = $linkId }
+}
+
+# Removes what Open-Snapshot made: the link first (it leads into the shadow copy), then the copy.
+function Close-Snapshot($Snapshot) {
+    if ($null -eq $Snapshot) { return }
+    if ($null -ne $Snapshot.Link) {
+        try { [void](Invoke-CmdLine 'rmdir "%QM_LINK%"' @{ QM_LINK = $Snapshot.Link }) } catch {}
+        Write-Leftover "-link $($Snapshot.LinkId)"
+    }
+    if ($null -ne $Snapshot.Shadow) {
+        try { Remove-CimInstance -InputObject $Snapshot.Shadow -Confirm:$false } catch {}
+        Write-Leftover "-shadow $($Snapshot.Shadow.ID)"
+    }
+}
+
+# The file system names that keep security, owner and auditing information, which robocopy then
+# copies as well (/COPYALL); elsewhere data, attributes and times (/COPY:DAT).
+function Get-CopyMode([string]$Dst) {
+    if ("$((Get-Volume -DriveLetter $Dst[0]).FileSystem)" -match 'NTFS|ReFS') { return '/COPYALL' }
+    '/COPY:DAT'
+}
+
+# What never travels and is never removed on the target: the system's own paging and hibernation
+# files and its bookkeeping folders.
+function Get-CopySkips {
+    @('/XF', 'pagefile.sys', 'hiberfil.sys', 'swapfile.sys',
+        '/XD', 'System Volume Information', '$RECYCLE.BIN')
+}
+
+function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
+    $from = $Src + '\'
+    $snapshot = $null
+    if ($Snap) {
+        $snapshot = Open-Snapshot $Src
+        $from = $snapshot.From
     }
     $check = $null
     $checkError = $null
     try {
         $need = [Math]::Max(1.0, (Used-Bytes $Src))
         $base = Used-Bytes $Dst
-        $mode = '/COPY:DAT'
-        if ("$((Get-Volume -DriveLetter $Dst[0]).FileSystem)" -match 'NTFS|ReFS') { $mode = '/COPYALL' }
+        $mode = Get-CopyMode $Dst
         $log = Join-Path $LogDir ('copy-' + (Get-Date -Format 'yyyyMMdd-HHmmss') + '.log')
-        # Backup mode, links kept as links, no retries, 16 threads, no per-file lines; the
-        # system's own paging and hibernation files and its bookkeeping folders never travel.
-        $skip = @('/XF', 'pagefile.sys', 'hiberfil.sys', 'swapfile.sys',
-            '/XD', 'System Volume Information', '$RECYCLE.BIN')
+        # Backup mode, links kept as links, no retries, 16 threads, no per-file lines.
+        $skip = Get-CopySkips
         $robo = @($from, ($Dst + '\'), '/E', $mode, '/DCOPY:DAT', '/B', '/SL', '/SJ', '/R:0', '/W:0',
             '/MT:16', '/NP', '/NFL', '/NDL') + $skip + @(('/UNILOG+:' + $log))
         $tool = Start-NativeTool (Get-ToolPath 'robocopy.exe') $robo
@@ -62,14 +98,7 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         }
     } finally {
         # The link and the shadow copy go whether robocopy ran or not.
-        if ($null -ne $link) {
-            try { [void](Invoke-CmdLine 'rmdir "%QM_LINK%"' @{ QM_LINK = $link }) } catch {}
-            Write-Leftover "-link $linkId"
-        }
-        if ($null -ne $shadow) {
-            try { Remove-CimInstance -InputObject $shadow -Confirm:$false } catch {}
-            Write-Leftover "-shadow $($shadow.ID)"
-        }
+        Close-Snapshot $snapshot
     }
     SubProg 1
     # robocopy's exit code is a bit map: 16 is a fatal error (nothing, or almost nothing, was

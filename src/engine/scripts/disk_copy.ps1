@@ -8,6 +8,9 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
     Enable-DiskWrites $Tgt
     Prog 1
 
+    # An earlier copy's record would offer to update a disk that is about to hold something else.
+    Remove-CopyRecords $Tgt
+
     Step 'Erasing the target disk...'
     if ((Style-Of $disk) -ne 'RAW') {
         Clear-Disk -Number $Tgt -RemoveData -RemoveOEM -Confirm:$false | Out-Null
@@ -158,6 +161,14 @@ function Invoke-Quillmoor([int]$Src, [int]$Tgt, [string]$Style, $Plan, [bool]$Bo
 
     Step 'Updating system information ...'
     try { Update-HostStorageCache | Out-Null } catch {}
+    # Every partition filled file by file, so that a later update can bring each one up to date.
+    $pairs = @()
+    foreach ($m in $made) {
+        $e = $m[0]
+        if (-not $e.Copy -or $e.Role -eq 'msr' -or "$($e.Fs)" -eq '') { continue }
+        $pairs += New-Object PSObject -Property @{ Role = "$($e.Role)"; SN = [int]$e.N; TN = [int]$m[1]; Fs = "$($e.Fs)" }
+    }
+    Write-CopyRecord $Src $Tgt $pairs ($null -eq $script:IncompleteCopyLog) ($Bootable -and $found -gt 0) $Snap
     Prog 100
     $script:Done = "Disk $Src was copied to disk $Tgt."
     if ($Bootable -and $found -eq 0) {

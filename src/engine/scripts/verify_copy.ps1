@@ -34,15 +34,18 @@ function Read-CopySummary([string]$Text) {
     }
     if ($rows.Count -lt 3) { return $null }
     $last = $rows.Count - 3
-    New-Object PSObject -Property @{ Files = $rows[$last + 1]; Bytes = $rows[$last + 2] }
+    New-Object PSObject -Property @{ Dirs = $rows[$last]; Files = $rows[$last + 1]; Bytes = $rows[$last + 2] }
 }
 
 # Runs the list-only pass. $Skip: the copy's own /XF and /XD arguments. $Fat: the target keeps
 # times in two-second steps, so times are compared that way (/FFT) as a copy onto it would.
-# Returns Files and Bytes (what the source holds), Differ (files still to copy) and Log (the
-# pass's log, naming them); throws when the pass could not run.
-function Test-CopiedFiles([string]$From, [string]$To, [string[]]$Skip, [string]$Log, [bool]$Fat) {
-    $list = @($From, $To, '/L', '/E', '/B', '/SL', '/SJ', '/XX', '/R:0', '/W:0', '/NP', '/NDL', '/NJH', '/BYTES') + $Skip
+# Returns Files and Bytes (what the source holds), Differ (files still to copy), Extra (files and
+# folders only the target has; counted when $Extras asks for them, as after a mirror) and Log
+# (the pass's log, naming them); throws when the pass could not run.
+function Test-CopiedFiles([string]$From, [string]$To, [string[]]$Skip, [string]$Log, [bool]$Fat, [bool]$Extras = $false) {
+    $list = @($From, $To, '/L', '/E', '/B', '/SL', '/SJ')
+    if (-not $Extras) { $list += '/XX' }
+    $list += @('/R:0', '/W:0', '/NP', '/NDL', '/NJH', '/BYTES') + $Skip
     if ($Fat) { $list += '/FFT' }
     # Appended: partitions copied within the same second share the name. The summary read is the
     # last one in the file, this pass's.
@@ -57,6 +60,7 @@ function Test-CopiedFiles([string]$From, [string]$To, [string[]]$Skip, [string]$
         Files = $summary.Files[0]
         Bytes = $summary.Bytes[0]
         Differ = $summary.Files[1] + $summary.Files[3] + $summary.Files[4]
+        Extra = $summary.Files[5] + $summary.Dirs[5]
         Log = $Log
     }
 }

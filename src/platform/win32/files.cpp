@@ -44,6 +44,27 @@ std::optional<std::uint64_t> file_size(const std::string& path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+int read_whole_file(const std::string& path, std::string& text) {
+    const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    int error = 0;
+    text.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+            error = static_cast<int>(GetLastError());
+            break;
+        }
+        if (n == 0) break;
+        text.append(buffer, n);
+    }
+    CloseHandle(h);
+    return error;
+}
+
 int write_whole_file(const std::string& path, const void* data, std::size_t size) {
     const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

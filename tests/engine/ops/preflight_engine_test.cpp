@@ -85,7 +85,8 @@ TEST_F(PreflightOnMachine, CheckThisPcFindsEverythingEveryKindOfJobNeeds) {
             lacking_kinds.insert(need.kind);
         }
     }
-    EXPECT_EQ(lacking_kinds, (std::set<std::string>{"Copy a disk", "Copy a partition"}));
+    EXPECT_EQ(lacking_kinds,
+              (std::set<std::string>{"Copy a disk", "Copy a partition", "Update a copy"}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# silent_install_test.sh <setup> <application> <sim dir>
+# silent_install_test.sh <setup> <application> <sim dir> <command line program>
 # The Linux build of the setup against a simulated machine: a silent install into a folder with
 # blanks and one into the default folder, shortcuts and the installed-apps entry through the
 # stand-in powershell.exe and reg.exe, then the uninstaller's silent removal.
 set -euo pipefail
-setup=$1; app=$2; sim=$3
+setup=$1; app=$2; sim=$3; cli=$4
 fail() { echo "FAILED: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,9 +24,10 @@ local_app_data=$(on printenv LOCALAPPDATA)
 folder="$local_app_data/My Apps/Quill moor"
 on "$setup" /S "/D=$folder" || fail "silent install exited with $?"
 cmp "$folder/Quillmoor.exe" "$app" || fail "Quillmoor.exe differs from the application build"
+cmp "$folder/quillmoor-cli.exe" "$cli" || fail "quillmoor-cli.exe differs from the command line build"
 cmp "$folder/uninstall.exe" "$setup" || fail "uninstall.exe differs from the setup"
 
-size=$(( ($(stat -c %s "$setup") + $(stat -c %s "$app")) / 1024 ))
+size=$(( ($(stat -c %s "$setup") + $(stat -c %s "$app") + $(stat -c %s "$cli")) / 1024 ))
 check() {
   local got; got=$(reg_value "$1")
   [ "$got" = "$2" ] || fail "$1 is '$got', expected '$2'"
@@ -51,9 +52,14 @@ link="$programs/Quillmoor.lnk"
 [ "$(jq -r .IconLocation "$link")" = "$folder/Quillmoor.exe,0" ] || fail "shortcut icon"
 [ "$(jq -r .Description "$link")" = "Copy, manage and boot your disks" ] || fail "shortcut description"
 
-# Removal by the installed uninstaller.
+# Removal by the installed uninstaller, which also takes the application's own folder with the
+# records of its disk copies.
+mkdir -p "$local_app_data/Quillmoor/Copies"
+echo '{}' > "$local_app_data/Quillmoor/Copies/5f0c2a.json"
 on "$folder/uninstall.exe" /uninstall /S || fail "silent uninstall exited with $?"
+[ ! -e "$local_app_data/Quillmoor" ] || fail "the application's own folder is still there"
 [ ! -e "$folder/Quillmoor.exe" ] || fail "Quillmoor.exe is still there"
+[ ! -e "$folder/quillmoor-cli.exe" ] || fail "quillmoor-cli.exe is still there"
 [ ! -e "$link" ] || fail "the Start-menu shortcut is still there"
 if on reg.exe query "$KEY" >/dev/null 2>&1; then fail "the installed-apps key is still there"; fi
 for _ in $(seq 1 60); do [ -e "$folder" ] || break; sleep 0.5; done

@@ -13,6 +13,8 @@
 //   ui_scene copy-error --source N --target N       the plan with its third row set smaller than
 //                                                   its files, so that the plan shows an error
 //   ui_scene copy-note  --source N --target N       the plan saying that a size set was undone
+//   ui_scene copy-update         disk 3 holding a copy of disk 0: the update offered (update_scene.h)
+//   ui_scene copy-update-refused the same with the copy's C: shrunk since: only Start over
 //   ui_scene partition_error --page partition --screenshot <file>
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
@@ -59,6 +61,7 @@
 #include "ui/theme.h"
 #include "ui/widgets.h"
 #include "bootable_scene.h"
+#include "update_scene.h"
 
 namespace {
 
@@ -292,6 +295,9 @@ int main(int argc, char** argv) {
                 staged = true;
             }
             scroll_page_to_end();
+        } else if (scene == "copy-update" || scene == "copy-update-refused") {
+            if (!staged) staged = qm::scene::stage_update_offer(state, scene == "copy-update-refused");
+            if (staged) scroll_page_to_end();
         } else if (scene == "copy" || scene == "copy-end") {
             if (scene == "copy-end") scroll_page_to_end();
             staged = true;

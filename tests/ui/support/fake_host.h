@@ -28,6 +28,9 @@ struct FakeHost {
     bool restart_succeeds = false;
     std::vector<std::string> opened;
     int log_folder_calls = 0;
+    // The records of finished copies the window reads, and how often it read them.
+    std::vector<CopyRecord> copy_records;
+    int copy_record_reads = 0;
     // Size queries asked for (disk, partition), and the last one's sending end.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> size_queries;
     std::optional<Sender<Result<SupportedSize>>> size_query;
@@ -86,6 +89,10 @@ inline Services fake_services(FakeHost& host) {
     s.log_folder = [&host] {
         ++host.log_folder_calls;
         return std::string("C:\\Users\\Ada\\AppData\\Local\\Temp\\Quillmoor");
+    };
+    s.read_copy_records = [&host] {
+        ++host.copy_record_reads;
+        return host.copy_records;
     };
     return s;
 }

@@ -75,6 +75,9 @@ protected:
         write_file(root_ / "tools/cmd.exe", "#!/bin/sh\n" + record + "pwd > \"$0.cwd\"\n", true);
         saved_path_ = get_env("PATH");
         saved_windir_ = get_env("windir");
+        saved_local_ = get_env("LOCALAPPDATA");
+        // The removal takes the application's own folder there: never the real one.
+        set_env("LOCALAPPDATA", (root_ / "local").string());
         set_env("PATH", (root_ / "tools").string() + ":" + saved_path_.value_or("/usr/bin:/bin"));
         set_env("windir", std::nullopt);
         set_env("FAKE_REG_FAIL", std::nullopt);
@@ -85,19 +88,23 @@ protected:
     void TearDown() override {
         set_env("PATH", saved_path_);
         set_env("windir", saved_windir_);
+        set_env("LOCALAPPDATA", saved_local_);
         set_env("FAKE_REG_FAIL", std::nullopt);
         set_env("FAKE_PS_ERROR", std::nullopt);
         fs::remove_all(root_);
     }
 
-    AppImage image() const {
-        return AppImage(reinterpret_cast<const unsigned char*>(image_.data()), image_.size());
+    SetupImages image() const {
+        return SetupImages{AppImage(reinterpret_cast<const unsigned char*>(image_.data()), image_.size()),
+                           AppImage(reinterpret_cast<const unsigned char*>(cli_image_.data()),
+                                    cli_image_.size())};
     }
     fs::path tool_log(const char* tool) const { return root_ / "tools" / (std::string(tool) + ".log"); }
 
     fs::path root_;
     std::string image_;
-    std::optional<std::string> saved_path_, saved_windir_;
+    std::string cli_image_ = "MZ" + std::string(1000, 'c') + "cli";
+    std::optional<std::string> saved_path_, saved_windir_, saved_local_;
 };
 
 TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolder) {
@@ -107,6 +114,7 @@ TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolde
     const std::string app = folder + "/Quillmoor.exe";
     EXPECT_EQ(*installed, app);
     EXPECT_EQ(read_file(app), image_);
+    EXPECT_EQ(read_file(folder + "/quillmoor-cli.exe"), cli_image_);
     const Result<std::string> self = current_executable_path();
     ASSERT_TRUE(self.ok());
     EXPECT_EQ(read_file(folder + "/uninstall.exe"), read_file(*self));
@@ -121,7 +129,7 @@ TEST_F(InstallFixture, WritesBothProgramsShortcutsAndTheEntryIntoANewNestedFolde
     const auto reg = calls(tool_log("reg.exe"));
     const auto values = installed_app_values(
         folder, app, folder + "/uninstall.exe",
-        estimated_size_kib(fs::file_size(folder + "/uninstall.exe"), image_.size()));
+        estimated_size_kib(fs::file_size(folder + "/uninstall.exe"), image_.size() + cli_image_.size()));
     ASSERT_EQ(reg.size(), values.size());
     for (std::size_t i = 0; i < reg.size(); ++i) EXPECT_EQ(reg[i], reg_add_arguments(values[i]));
 }
@@ -177,6 +185,42 @@ TEST_F(InstallFixture, AnApplicationFileThatCannotBeWrittenNamesTheFolder) {
     EXPECT_FALSE(fs::exists(tool_log("reg.exe")));
 }
 
+// The application's own folder, with the records of its disk copies, goes with it; what a link in
+// it points to and the folders beside it stay.
+TEST_F(InstallFixture, TheRemovalTakesTheApplicationsOwnFolderButNothingALinkPointsTo) {
+    const std::string folder = (root_ / "Q").string();
+    ASSERT_TRUE(install(folder, false, false, image()).ok());
+    fs::create_directories(root_ / "local/Quillmoor/Copies");
+    write_file(root_ / "local/Quillmoor/Copies/5f0c.json", "{}");
+    write_file(root_ / "local/Other.txt", "someone else's");
+    fs::create_directories(root_ / "elsewhere");
+    write_file(root_ / "elsewhere/keep.txt", "mine");
+    fs::create_directory_symlink(root_ / "elsewhere", root_ / "local/Quillmoor/Copies/link");
+    const Result<Done> removed = uninstall(folder);
+    ASSERT_TRUE(removed.ok()) << removed.error();
+    EXPECT_FALSE(fs::exists(root_ / "local/Quillmoor"));
+    EXPECT_EQ(read_file(root_ / "local/Other.txt"), "someone else's");
+    EXPECT_EQ(read_file(root_ / "elsewhere/keep.txt"), "mine");
+    EXPECT_FALSE(fs::exists(folder + "/Quillmoor.exe"));
+}
+
+// Installed into that very folder, the records go at once and the uninstaller stays for the
+// delayed delete, which then removes the folder; without LOCALAPPDATA nothing else is touched.
+TEST_F(InstallFixture, InstalledIntoItsOwnFolderOnlyTheRecordsGoAtOnce) {
+    const std::string folder = (root_ / "local/QUILLMOOR/").string();
+    ASSERT_TRUE(install(folder, false, false, image()).ok());
+    fs::create_directories(root_ / "local/QUILLMOOR/Copies");
+    write_file(root_ / "local/QUILLMOOR/Copies/5f0c.json", "{}");
+    remove_app_data(folder, (root_ / "local/QUILLMOOR").string());
+    EXPECT_FALSE(fs::exists(root_ / "local/QUILLMOOR/Copies"));
+    EXPECT_TRUE(fs::exists(root_ / "local/QUILLMOOR/uninstall.exe"));
+
+    set_env("LOCALAPPDATA", std::nullopt);
+    fs::create_directories(root_ / "local/QUILLMOOR/Copies");
+    ASSERT_TRUE(uninstall(folder).ok());
+    EXPECT_TRUE(fs::exists(root_ / "local/QUILLMOOR/Copies"));
+}
+
 // A folder that is not a full path would be taken from wherever the setup runs: refused by both
 // the install and the removal before anything is written, started or deleted.
 TEST_F(InstallFixture, FoldersThatAreNotFullPathsAreRefused) {
@@ -214,6 +258,7 @@ TEST_F(InstallFixture, TheWizardsRemovalDeletesTheUninstallerAfterTheWindowClose
     const Result<Done> removed = actions.uninstall(folder);
     ASSERT_TRUE(removed.ok()) << removed.error();
     EXPECT_FALSE(fs::exists(folder + "/Quillmoor.exe"));
+    EXPECT_FALSE(fs::exists(folder + "/quillmoor-cli.exe"));
     EXPECT_EQ(run.pending_delete, *uninstall_command_text(folder));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(tool_log("cmd.exe")));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# silent_install_test.sh <wine-run> <setup.exe> <application.exe> <stand-in powershell.exe>
+# silent_install_test.sh <wine-run> <setup.exe> <application.exe> <stand-in powershell.exe> <cli.exe>
 # The MinGW setup under Wine: a silent install into a folder with blanks, then the installed
 # uninstaller's silent removal.
-wine_run=$1; setup=$2; app=$3; powershell=$4
+wine_run=$1; setup=$2; app=$3; powershell=$4; cli=$5
 source "$(dirname "$0")/common.sh"
 
 root_win='C:\qm-setup-tests\silent'
@@ -34,9 +34,10 @@ folder=$(unix_path "$folder_win")
 wine "$root_win\\stage\\Quillmoor-Setup-1.01.exe" /S "/D=$folder_win" || fail "silent install exited with $?"
 
 cmp "$folder/Quillmoor.exe" "$app" || fail "Quillmoor.exe differs from the application build"
+cmp "$folder/quillmoor-cli.exe" "$cli" || fail "quillmoor-cli.exe differs from the command line build"
 cmp "$folder/uninstall.exe" "$setup" || fail "uninstall.exe differs from the setup"
 
-size=$(( ($(stat -c %s "$setup") + $(stat -c %s "$app")) / 1024 ))
+size=$(( ($(stat -c %s "$setup") + $(stat -c %s "$app") + $(stat -c %s "$cli")) / 1024 ))
 check() {
   local got; got=$(reg_value "$1")
   [ "$got" = "$2" ] || fail "$1 is '$got', expected '$2'"
@@ -62,6 +63,7 @@ grep -qF "\$s.TargetPath = '$folder_win\\Quillmoor.exe'" "$calls" || fail "wrong
 
 wine "$folder_win\\uninstall.exe" /uninstall /S || fail "silent uninstall exited with $?"
 [ ! -e "$folder/Quillmoor.exe" ] || fail "Quillmoor.exe is still there"
+[ ! -e "$folder/quillmoor-cli.exe" ] || fail "quillmoor-cli.exe is still there"
 if wine reg query "$KEY" >/dev/null 2>&1; then fail "the installed-apps key is still there"; fi
 # cmd.exe removes the uninstaller and the folder about two seconds after the uninstaller ended.
 for _ in $(seq 1 60); do [ -e "$folder" ] || break; sleep 0.5; done

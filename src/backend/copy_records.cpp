@@ -1,0 +1,39 @@
+#include "backend/copy_records.h"
+
+#include <algorithm>
+
+#include "common/product.h"
+#include "common/text.h"
+#include "platform/folders.h"
+#include "platform/system.h"
+
+namespace qm {
+
+std::optional<std::string> copy_records_folder() {
+    const std::optional<std::string> local = get_env("LOCALAPPDATA");
+    if (!local || local->empty()) return std::nullopt;
+    return join_path(join_path(*local, PRODUCT_NAME), "Copies");
+}
+
+std::vector<CopyRecord> read_copy_records(const std::string& folder) {
+    std::vector<std::string> names = files_in_folder(folder);
+    // The file names say nothing (a record is matched by what it holds), but reading them in a
+    // fixed order keeps which files are passed over, if there are too many, the same every time.
+    std::sort(names.begin(), names.end());
+    std::vector<CopyRecord> records;
+    std::size_t read = 0;
+    for (const std::string& name : names) {
+        if (!ends_with(ascii_lower(name), ".json")) continue;
+        if (++read > COPY_RECORD_FILES_READ) break;
+        const std::optional<std::string> text =
+            read_small_file(join_path(folder, name), COPY_RECORD_MAX_BYTES);
+        if (!text) continue;
+        if (std::optional<CopyRecord> record = read_copy_record(*text)) {
+            record->utc_offset_minutes = local_utc_offset_minutes(record->time);
+            records.push_back(std::move(*record));
+        }
+    }
+    return records;
+}
+
+}  // namespace qm

@@ -1,0 +1,254 @@
+# Keeping a copy up to date: an earlier whole-disk copy gets only what changed on the source since,
+# and loses what is gone from it, partition by partition, in the layout the copy already has.
+
+# Stops the update, before anything changes, when the target is not the copy the record describes
+# any more: a critical disk, a partition gone, moved, resized or given another file system.
+function Assert-UpdatePairs([int]$Src, [int]$Tgt, $Rows) {
+    $disk = Get-Disk -Number $Tgt
+    if ($disk.IsBoot -or $disk.IsSystem) { throw 'Operation not supported on a critical disk.' }
+    if ($Rows.Count -eq 0) {
+        throw "The copy on disk $Tgt has no partitions to update. Nothing was changed. Copy the disk again with Copy a disk."
+    }
+    foreach ($e in $Rows) {
+        $p = $null
+        try { $p = Get-Partition -DiskNumber $Tgt -PartitionNumber $e.TN -ErrorAction Stop } catch { $p = $null }
+        if ($null -eq $p) {
+            throw "Partition $($e.TN) of disk $Tgt is gone since the copy was made. Nothing was changed. Copy the disk again with Copy a disk."
+        }
+        if ($p.IsBoot -or $p.IsSystem) { throw 'The operation is not allowed on a system or critical partition.' }
+        $guid = Get-IdentityText $p.Guid
+        $moved = ([uint64]$p.Offset -ne [uint64]$e.TOffset) -or ([uint64]$p.Size -ne [uint64]$e.TSize)
+        if ("$($e.TGuid)" -ne '' -and -not [string]::Equals($guid, "$($e.TGuid)", [System.StringComparison]::OrdinalIgnoreCase)) { $moved = $true }
+        if ($moved) {
+            throw "Partition $($e.TN) of disk $Tgt was changed since the copy was made. Nothing was changed. Copy the disk again with Copy a disk."
+        }
+        $fs = ''
+        try { $fs = Get-IdentityText (($p | Get-Volume -ErrorAction Stop).FileSystem) } catch { $fs = '' }
+        if (-not [string]::Equals($fs, "$($e.Fs)", [System.StringComparison]::OrdinalIgnoreCase)) {
+            $now = if ($fs -eq '') { 'no file system' } else { $fs }
+            throw "Partition $($e.TN) of disk $Tgt now has $now instead of $($e.Fs). Nothing was changed. Copy the disk again with Copy a disk."
+        }
+        $sp = $null
+        try { $sp = Get-Partition -DiskNumber $Src -PartitionNumber $e.SN -ErrorAction Stop } catch { $sp = $null }
+        if ($null -eq $sp) {
+            throw "Partition $($e.SN) of disk $Src, which the copy was made from, is gone. Nothing was changed. Copy the disk again with Copy a disk."
+        }
+    }
+}
+
+function Update-Copy([int]$Src, [int]$Tgt, $Pairs, [bool]$Bootable, [bool]$Snap) {
+    Step 'Checking the copy ...'
+    $rows = @($Pairs)
+    Assert-UpdatePairs $Src $Tgt $rows
+    Enable-DiskWrites $Tgt
+    Prog 1
+
+    # The partitions share 1 to 92 percent in proportion to what their sources hold.
+    $total = 0.0
+    foreach ($e in $rows) { $total += [Math]::Max([double]$e.Used, 1048576.0) }
+    $done = 0.0
+    $changed = [uint64]0
+    $bytes = [uint64]0
+    $removed = [uint64]0
+    foreach ($e in $rows) {
+        Step "Preparing to update partition $($e.TN) ..."
+        $from = Mount-Part $Src $e.SN
+        $to = Mount-Part $Tgt $e.TN
+        $weight = [Math]::Max([double]$e.Used, 1048576.0)
+        $script:PLo = 1 + 91 * $done / $total
+        $script:PHi = 1 + 91 * ($done + $weight) / $total
+        Step "Updating partition $($e.TN) from partition $($e.SN) ..."
+        $r = Sync-Files $from $to ($Snap -and ("$($e.Fs)" -match 'NTFS|ReFS'))
+        $changed += $r.Changed
+        $bytes += $r.Bytes
+        $removed += $r.Removed
+        Ok "Successfully updated partition $($e.TN)"
+        $done += $weight
+    }
+    Prog 92
+
+    $found = 0
+    if ($Bootable) {
+        # bcdboot again: the copied Windows may have changed its boot files or boot menu since.
+        Step 'Updating boot settings on the target disk ...'
+        foreach ($e in $rows) {
+            if ($e.Role -ne 'data') { continue }
+            $w = Mount-Part $Tgt $e.TN
+            if (Test-WindowsInstall $w) {
+                Make-Bootable $Tgt $e.TN 'auto' $true '' $false $true
+                $found++
+            }
+        }
+        if ($found -eq 0) {
+            Warn 'No Windows installation was found on the updated partitions, so no boot files were written.'
+        }
+    }
+    Prog 96
+    Dismount-Temp
+    # The EFI and recovery partitions had letters only for the update; Windows gives them none.
+    foreach ($e in $rows) {
+        if ($e.Role -ne 'efi' -and $e.Role -ne 'recovery') { continue }
+        try {
+            $letter = Get-IdentityText (Get-Part $Tgt $e.TN).DriveLetter
+            if ($letter -ne '') {
+                Remove-PartitionAccessPath -DiskNumber $Tgt -PartitionNumber $e.TN -AccessPath ($letter + ':\') -Confirm:$false | Out-Null
+            }
+        } catch {}
+    }
+    Step 'Updating system information ...'
+    try { Update-HostStorageCache | Out-Null } catch {}
+    Write-CopyRecord $Src $Tgt $rows ($null -eq $script:IncompleteCopyLog) ($Bootable -and $found -gt 0) $Snap
+    $inv = [System.Globalization.CultureInfo]::InvariantCulture
+    $script:Done = "Disk $Tgt was updated from disk ${Src}: " + (Format-FileCount $changed) + ' changed (' + (Format-CopySize $bytes) + '), ' + $removed.ToString('N0', $inv) + ' removed.'
+    Prog 100
+}
+
+# Progress of a mirror follows the bytes robocopy copies, not the space used on the target: an
+# update replaces files and removes others, so the target may not grow at all. A list-only pass
+# first (/L: "Specifies that files are to be listed only (and not copied, deleted, or time
+# stamped)", Microsoft's robocopy reference) names every file the mirror will copy, one log line
+# each with its size in bytes (/BYTES) and full name (/FP); the mirror then writes the same lines
+# into its own log as it goes, and the share of the planned bytes whose lines have appeared is the
+# progress. The lines are recognised by their shape (a tab, a class word, the size, the name), not
+# by their words, which Windows translates. Where the log only fills at the end, the bar waits
+# there and then jumps; it never runs ahead of the copy.
+
+# The sizes on a robocopy log's file lines (/BYTES, /NDL), summed.
+function Measure-LoggedBytes([string]$Text) {
+    $sum = [double]0
+    foreach ($m in [regex]::Matches($Text, '(?m)^\t[^\t\r\n]*\t+ *(\d+)\t[^\r\n]+')) {
+        $sum += [double]$m.Groups[1].Value
+    }
+    $sum
+}
+
+# Reads what a log file gained since $Reader.Offset (UTF-16, as /UNILOG writes it) while robocopy
+# still has it open; returns the new whole lines and keeps a partial one for the next call.
+function Read-LogGrowth($Reader) {
+    if (-not [System.IO.File]::Exists($Reader.Path)) { return '' }
+    $share = [System.IO.FileShare]::ReadWrite -bor [System.IO.FileShare]::Delete
+    $stream = New-Object System.IO.FileStream($Reader.Path, [System.IO.FileMode]::Open, [System.IO.FileAccess]::Read, $share)
+    try {
+        $length = $stream.Length
+        if ($length -le $Reader.Offset) { return '' }
+        [void]$stream.Seek($Reader.Offset, [System.IO.SeekOrigin]::Begin)
+        # Whole UTF-16 code units only; an odd last byte waits for the next call.
+        $count = [int](($length - $Reader.Offset) -band (-bnot [int64]1))
+        $bytes = New-Object byte[] $count
+        $read = 0
+        while ($read -lt $count) {
+            $n = $stream.Read($bytes, $read, $count - $read)
+            if ($n -le 0) { break }
+            $read += $n
+        }
+        $read = $read -band (-bnot 1)
+        $Reader.Offset += $read
+        $start = 0
+        if ($Reader.First -and $read -ge 2 -and $bytes[0] -eq 0xFF -and $bytes[1] -eq 0xFE) { $start = 2 }
+        $Reader.First = $false
+        $text = $Reader.Rest + [System.Text.Encoding]::Unicode.GetString($bytes, $start, $read - $start)
+        $cut = $text.LastIndexOf("`n")
+        if ($cut -lt 0) {
+            $Reader.Rest = $text
+            return ''
+        }
+        $Reader.Rest = $text.Substring($cut + 1)
+        $text.Substring(0, $cut + 1)
+    } finally {
+        $stream.Dispose()
+    }
+}
+
+# Mirrors one volume onto another: robocopy /MIR copies what differs and removes from $Dst what
+# the source no longer has, leaving alone what Get-CopySkips names (robocopy neither copies nor
+# purges excluded names). Returns Changed (files copied), Bytes (their size) and Removed (files
+# and folders removed from the target).
+function Sync-Files([string]$Src, [string]$Dst, [bool]$Snap) {
+    $from = $Src + '\'
+    $snapshot = $null
+    if ($Snap) {
+        $snapshot = Open-Snapshot $Src
+        $from = $snapshot.From
+    }
+    $check = $null
+    $checkError = $null
+    $code = 16
+    try {
+        $mode = Get-CopyMode $Dst
+        $skip = Get-CopySkips
+        $stamp = Get-Date -Format 'yyyyMMdd-HHmmss'
+        $log = Join-Path $LogDir ('update-' + $stamp + '-' + $Dst[0] + '.log')
+        $plan = Join-Path $LogDir ('update-' + $stamp + '-' + $Dst[0] + '-plan.log')
+        # Backup mode, links kept as links, no retries; one line per file, with its whole name and
+        # its size in bytes, no folder lines. A FAT target keeps times in two-second steps.
+        $common = @('/B', '/SL', '/SJ', '/R:0', '/W:0', '/NP', '/NDL', '/FP', '/BYTES')
+        if ($mode -ne '/COPYALL') { $common += '/FFT' }
+        $common += $skip
+        $listed = Invoke-NativeTool (Get-ToolPath 'robocopy.exe') (@($from, ($Dst + '\'), '/MIR', '/L', '/NJH') + $common + @(('/UNILOG:' + $plan)))
+        if ($listed.ExitCode -band 16) {
+            Say 'LOGFILE' $plan
+            throw "The files could not be compared (robocopy code $($listed.ExitCode)). The log file says why: $plan"
+        }
+        $need = 0.0
+        if (Test-Path -LiteralPath $plan) { $need = Measure-LoggedBytes ([System.IO.File]::ReadAllText($plan)) }
+        $need = [Math]::Max($need, 1.0)
+
+        $robo = @($from, ($Dst + '\'), '/MIR', $mode, '/DCOPY:DAT', '/MT:16') + $common + @(('/UNILOG:' + $log))
+        $tool = Start-NativeTool (Get-ToolPath 'robocopy.exe') $robo
+        $reader = New-Object PSObject -Property @{ Path = $log; Offset = [int64]0; First = $true; Rest = '' }
+        $seen = 0.0
+        while (-not $tool.Process.WaitForExit(1000)) {
+            try {
+                $seen += Measure-LoggedBytes (Read-LogGrowth $reader)
+                SubProg ($seen / $need * 0.98)
+            } catch {}
+        }
+        $code = (Complete-NativeTool $tool).ExitCode
+        # The check reads the same source as the mirror, the snapshot too, so it runs before the
+        # snapshot goes. It looks for files still to copy and for extras still on the target.
+        if (-not ($code -band 16)) {
+            try {
+                $check = Test-CopiedFiles $from ($Dst + '\') $skip ($log -replace '\.log$', '-verify.log') ($mode -ne '/COPYALL') $true
+            } catch {
+                $checkError = "$($_.Exception.Message)"
+            }
+        }
+    } finally {
+        Close-Snapshot $snapshot
+    }
+    SubProg 1
+    # robocopy's exit code is a bit map: 16 is a fatal error, 8 means some files or folders could
+    # not be copied; 1, 2 and 4 (copied, extras, mismatches) are what a mirror is expected to do.
+    if ($code -band 16) {
+        Say 'LOGFILE' $log
+        throw "The files could not be copied (robocopy code $code). The log file says why: $log"
+    }
+    if ($code -band 8) {
+        Warn "Some file objects could not be copied (robocopy code $code). The log file lists them."
+        Say 'LOGFILE' $log
+        $script:IncompleteCopyLog = $log
+    } else {
+        Log "File update finished (robocopy code $code)."
+    }
+    if ($null -ne $check) {
+        Show-CopyCheck $check
+        if ($check.Extra -gt 0) {
+            Warn ('Verification: ' + $check.Extra.ToString('N0', [System.Globalization.CultureInfo]::InvariantCulture) + ' files or folders that the source no longer has are still on the target. The log file names them: ' + $check.Log)
+            Say 'LOGFILE' $check.Log
+            if ($null -eq $script:IncompleteCopyLog) { $script:IncompleteCopyLog = $check.Log }
+        }
+    } elseif ($null -ne $checkError) {
+        Warn "The copy could not be verified: $checkError"
+    }
+    $summary = $null
+    if (Test-Path -LiteralPath $log) { $summary = Read-CopySummary ([System.IO.File]::ReadAllText($log)) }
+    if ($null -eq $summary) {
+        Warn "robocopy gave no summary, so what changed is not known. The log file: $log"
+        return (New-Object PSObject -Property @{ Changed = [uint64]0; Bytes = [uint64]0; Removed = [uint64]0 })
+    }
+    New-Object PSObject -Property @{
+        Changed = $summary.Files[1]
+        Bytes = $summary.Bytes[1]
+        Removed = $summary.Files[5] + $summary.Dirs[5]
+    }
+}

@@ -1,0 +1,183 @@
+// quillmoor-cli run as a script runs it, against a fresh simulated machine per test: its output,
+// its exit code and the machine afterwards.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "backend/inventory/list_disks.h"
+#include "cli/cli_command_line.h"
+#include "cli/cli_disks.h"
+#include "fresh_machine.h"
+#include "model/disk_rules.h"
+#include "platform/process.h"
+#include "platform/system.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SIM_DIR = QUILLMOOR_SIM_DIR;
+
+struct CliRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliOnMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::path(MACHINES_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "temp");
+        ASSERT_EQ(test::make_sim_machine("default", (root_ / "machine").string()), "");
+        set_env("TMP", (root_ / "temp").string());
+    }
+
+    CliRun cli(const std::vector<std::string>& args) {
+        CliRun run;
+        Result<ToolOutput> out = start_hidden_tool(CLI_PROGRAM_PATH, args);
+        EXPECT_TRUE(out.ok()) << out.error();
+        if (!out) return run;
+        return CliRun{static_cast<int>(out->exit_code), out->out, out->err};
+    }
+
+    Inventory listed() {
+        Result<Inventory> inventory = list_disks();
+        EXPECT_TRUE(inventory.ok()) << inventory.error();
+        return inventory ? *inventory : Inventory{};
+    }
+
+    // Processes whose command line names something in this test's folder: the job's PowerShell
+    // and the tools it started.
+    std::vector<std::string> processes_left() const {
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (line.find(root_.string()) != std::string::npos) left.push_back(entry.path().filename().string());
+        }
+        return left;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(CliOnMachine, ListJsonReadsBackAsTheListing) {
+    const CliRun run = cli({"list", "--json"});
+    ASSERT_EQ(run.exit_code, CLI_DONE) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const Inventory inventory = listed();
+    ASSERT_EQ(document["disks"].size(), inventory.disks.size());
+    ASSERT_EQ(inventory.disks.size(), 5u);
+    for (std::size_t i = 0; i < inventory.disks.size(); ++i) {
+        const Disk& disk = inventory.disks[i];
+        const nlohmann::json& shown = document["disks"][i];
+        EXPECT_EQ(shown["number"], disk.number);
+        EXPECT_EQ(shown["id"], disk_id(disk));
+        EXPECT_FALSE(disk_id(disk).empty());
+        EXPECT_EQ(shown["size"], disk.size);
+        ASSERT_EQ(shown["partitions"].size(), disk.partitions.size());
+        for (std::size_t j = 0; j < disk.partitions.size(); ++j) {
+            EXPECT_EQ(shown["partitions"][j]["number"], disk.partitions[j].number);
+            EXPECT_EQ(shown["partitions"][j]["guid"], disk.partitions[j].guid);
+        }
+    }
+    EXPECT_EQ(document["disks"][0]["is_windows_disk"], true);
+    // The text table names every disk too.
+    const CliRun table = cli({"list"});
+    EXPECT_EQ(table.exit_code, CLI_DONE);
+    EXPECT_NE(table.out.find("Disk 3  ·  ST2000DM008-2FR102"), std::string::npos) << table.out;
+}
+
+TEST_F(CliOnMachine, CopyDiskErasesOnlyTheDiskEraseNames) {
+    const std::string blank_id = disk_id(listed().disks[3]);
+    const CliRun without = cli({"copy-disk", "--source", "1", "--target-id", blank_id});
+    EXPECT_EQ(without.exit_code, CLI_REFUSED);
+    EXPECT_EQ(without.err, "The copy erases everything on disk 3. To go ahead, add --erase 3.\n");
+    const CliRun wrong = cli({"copy-disk", "--source", "1", "--target", "3", "--erase", "2"});
+    EXPECT_EQ(wrong.exit_code, CLI_REFUSED);
+    EXPECT_EQ(wrong.err,
+              "--erase 2 does not name the target: the copy erases everything on disk 3. To go "
+              "ahead, give --erase 3.\n");
+    const CliRun windows = cli({"copy-disk", "--source", "1", "--target", "0", "--erase", "0", "--json"});
+    EXPECT_EQ(windows.exit_code, CLI_REFUSED);
+    EXPECT_NE(windows.out.find("Windows runs from this disk, so it can't be erased."), std::string::npos);
+    EXPECT_EQ(listed().disks[3].style, "RAW") << "a refused copy changed the target";
+
+    // The plan as --dry-run --json writes it, handed back with --plan.
+    const CliRun dry = cli({"copy-disk", "--source", "1", "--target", "3", "--dry-run", "--json"});
+    ASSERT_EQ(dry.exit_code, CLI_DONE) << dry.err;
+    const fs::path plan = root_ / "plan.json";
+    std::ofstream(plan, std::ios::binary) << dry.out;
+    const CliRun copied = cli({"copy-disk", "--source", "1", "--target", "3", "--erase", "3",
+                               "--plan", plan.string(), "--json"});
+    ASSERT_EQ(copied.exit_code, CLI_DONE) << copied.out << copied.err;
+    // One JSON object per line, the last the exit code.
+    std::vector<nlohmann::json> events;
+    std::istringstream lines(copied.out);
+    for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front()["text"], "Started: Copying disk 1 to disk 3");
+    EXPECT_EQ(events.back(), (nlohmann::json{{"event", "exit"}, {"code", 0}}));
+    EXPECT_EQ(events[events.size() - 2]["event"], "finished");
+    EXPECT_EQ(events[events.size() - 2]["success"], true);
+
+    const Inventory after = listed();
+    const Disk& target = after.disks[3];
+    EXPECT_EQ(target.style, "GPT");
+    ASSERT_EQ(target.partitions.size(), 3u);  // a new EFI partition, the reserved one, D:'s copy
+    EXPECT_EQ(target.partitions[2].file_system, "NTFS");
+    EXPECT_EQ(target.partitions[2].label, "Data");
+    EXPECT_EQ(used_bytes(target.partitions[2]), used_bytes(after.disks[1].partitions[1]));
+
+    // The copy left its record: a scheduled task brings it up to date, naming both disks by id.
+    const CliRun updated = cli({"update-copy", "--source-id", disk_id(after.disks[1]),
+                                "--target-id", disk_id(target)});
+    ASSERT_EQ(updated.exit_code, CLI_DONE) << updated.out << updated.err;
+    EXPECT_NE(updated.out.find(" Updating disk 3 from disk 1: Disk 3 was updated from disk 1: "),
+              std::string::npos)
+        << updated.out;
+}
+
+TEST_F(CliOnMachine, CtrlCCancelsTheJobAndEndsItsProcesses) {
+    Result<ToolOutput> slow = start_hidden_tool(SIM_DIR + "/fault", {(root_ / "machine").string(), "slow-copy", "3000"});
+    ASSERT_TRUE(slow.ok() && slow->exit_code == 0);
+    Result<ChildProcess> started =
+        spawn_process(CLI_PROGRAM_PATH, {"copy-disk", "--source", "1", "--target", "3", "--erase", "3"});
+    ASSERT_TRUE(started.ok()) << started.error();
+    ChildProcess child = std::move(*started);
+    std::string out;
+    bool interrupted = false;
+    char buffer[4096];
+    for (std::size_t n; (n = child.stdout_pipe().read(buffer, sizeof buffer)) > 0;) {
+        out.append(buffer, n);
+        // Interrupted while robocopy waits over the files, as a user pressing Ctrl+C.
+        if (!interrupted && out.find("Took a snapshot of D:") != std::string::npos) {
+            interrupted = true;
+            ::kill(static_cast<pid_t>(child.pid()), SIGINT);
+        }
+    }
+    const std::string err = child.stderr_pipe().read_all();
+    Result<std::uint32_t> code = child.wait();
+    ASSERT_TRUE(interrupted) << out << err;
+    ASSERT_TRUE(code.ok());
+    EXPECT_EQ(*code, static_cast<std::uint32_t>(CLI_CANCELLED)) << out << err;
+    EXPECT_NE(out.find(" The operation was cancelled.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Copying disk 1 to disk 3: The operation was cancelled.\n"), std::string::npos) << out;
+    EXPECT_EQ(processes_left(), std::vector<std::string>{}) << out;
+    // As after the window's Cancel, the tidy-up removed the snapshot the copy had taken.
+    EXPECT_NE(out.find(" Started: Tidying up after the stopped operation\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Removed the shadow copy "), std::string::npos) << out;
+    std::ifstream state_file(root_ / "machine" / "state.json");
+    const nlohmann::json state = nlohmann::json::parse(state_file);
+    EXPECT_TRUE(state.value("shadow_copies", nlohmann::json::array()).empty()) << out;
+}
+
+}  // namespace
+}  // namespace qm

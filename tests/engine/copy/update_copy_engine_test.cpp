@@ -1,0 +1,374 @@
+// Update-Copy on simulated machines: a disk copy through the real job, changes on the source,
+// then the update from the record the copy left, through the real runner.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "engine/disk_copy.h"
+#include "engine/update_copy.h"
+#include "platform/system.h"
+#include "sim_job.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names the copy never carries and never removes on the target.
+const std::set<std::string> NEVER_COPIED = {"pagefile.sys", "hiberfil.sys", "swapfile.sys",
+                                            "System Volume Information", "$RECYCLE.BIN"};
+
+class UpdateCopyJob : public SimJobTest {
+protected:
+    // Copies disk 0 (EFI, reserved, Windows, recovery) onto the new disk 3, as the page would.
+    void copy_disk() {
+        const Inventory inventory = list();
+        const Disk* src = find_disk(inventory, 0);
+        const Disk* tgt = find_disk(inventory, 3);
+        ASSERT_TRUE(src && tgt);
+        PlanInputs inputs;
+        inputs.selected = copyable_numbers(*src);
+        inputs.target_size = tgt->size;
+        inputs.target_sector = tgt->sector;
+        inputs.style = "GPT";
+        inputs.bootable = true;
+        inputs.expand = true;
+        DiskCopyRequest request;
+        request.source_disk = 0;
+        request.target_disk = 3;
+        request.plan = plan_layout(*src, inputs);
+        request.source_seen = disk_identity(*src);
+        request.target_seen = disk_identity(*tgt);
+        const JobRun job = run(disk_copy_title(0, 3), disk_copy_body(request));
+        ASSERT_EQ(job.finished, (Finished{true, "Disk 0 was copied to disk 3."})) << job.transcript();
+    }
+
+    // The machine's %LOCALAPPDATA%\Quillmoor\Copies (on its C: volume, as on Windows).
+    fs::path records_dir() const {
+        return fs::path(get_env("LOCALAPPDATA").value_or("")) / "Quillmoor" / "Copies";
+    }
+
+    std::vector<fs::path> record_files() const {
+        std::vector<fs::path> out;
+        if (!fs::is_directory(records_dir())) return out;
+        for (const auto& e : fs::directory_iterator(records_dir())) {
+            if (e.path().extension() == ".json") out.push_back(e.path());
+        }
+        return out;
+    }
+
+    nlohmann::json only_record() const {
+        const std::vector<fs::path> files = record_files();
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return nlohmann::json::object();
+        return nlohmann::json::parse(read_file(files[0]));
+    }
+
+    // The update as a scheduled run would ask for it: everything from the record.
+    static UpdateCopyRequest request_from(const nlohmann::json& record) {
+        auto disk = [](const nlohmann::json& j) {
+            DiskIdentity d;
+            d.guid = j.at("guid");
+            d.signature = j.at("signature");
+            d.serial = j.at("serial");
+            d.unique_id = j.at("unique_id");
+            d.location = j.at("location");
+            d.size = j.at("size");
+            return d;
+        };
+        auto part = [](const nlohmann::json& j, const DiskIdentity& d) {
+            PartitionIdentity p;
+            p.disk = d;
+            p.guid = j.at("guid");
+            p.offset = j.at("offset");
+            p.size = j.at("size");
+            return p;
+        };
+        UpdateCopyRequest r;
+        r.source_disk = 0;
+        r.target_disk = 3;
+        r.source_seen = disk(record.at("source"));
+        r.target_seen = disk(record.at("target"));
+        for (const nlohmann::json& j : record.at("pairs")) {
+            UpdatePair p;
+            p.source_partition = j.at("source").at("number");
+            p.target_partition = j.at("target").at("number");
+            p.source_seen = part(j.at("source"), r.source_seen);
+            p.target_seen = part(j.at("target"), r.target_seen);
+            p.role = j.at("role");
+            p.fs = j.at("fs");
+            r.pairs.push_back(p);
+        }
+        r.bootable = record.at("bootable");
+        r.snap = record.at("snapshot");
+        return r;
+    }
+
+    // Every regular file and folder below `root` (relative path -> content, "/" for a folder),
+    // without the names the copy leaves alone and without the record folder, which the jobs
+    // write on the source's own C: after the files are mirrored.
+    static std::map<std::string, std::string> tree(const fs::path& root) {
+        std::map<std::string, std::string> out;
+        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string rel = fs::relative(it->path(), root).generic_string();
+            if (NEVER_COPIED.count(it->path().filename().string()) ||
+                rel == "Users/alex/AppData/Local/Quillmoor") {
+                if (it->is_directory()) it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_symlink()) continue;
+            if (it->is_directory()) {
+                out[rel] = "/";
+            } else if (it->is_regular_file()) {
+                std::ifstream in(it->path(), std::ios::binary);
+                out[rel] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        return out;
+    }
+
+    // The names on the file lines of the update's robocopy logs (not the list-only or check
+    // passes), below the volume or snapshot they were read from, with forward slashes. (On the
+    // stand-in host the snapshot's link is a Linux path.)
+    std::multiset<std::string> copied_names() const {
+        std::multiset<std::string> out;
+        const std::regex log_name(R"(update-\d{8}-\d{6}-[A-Z]\.log)");
+        const std::regex file_line(R"(^\t[^\t]*\t+ *\d+\t(?:.*[\\/]qm-snap-[0-9a-f]{32}\\|[A-Z]:\\)(.+?)\r?$)");
+        for (const auto& e : fs::directory_iterator(root_ / "temp" / "Quillmoor")) {
+            const std::string name = e.path().filename().string();
+            if (!std::regex_match(name, log_name)) continue;
+            std::string text;
+            const std::string raw = read_file(e.path());
+            // UTF-16 with a byte order mark; the names here are plain ASCII.
+            for (std::size_t i = 2; i + 1 < raw.size(); i += 2) text += raw[i];
+            std::istringstream lines(text);
+            std::string line;
+            while (std::getline(lines, line)) {
+                std::smatch m;
+                if (!std::regex_match(line, m, file_line)) continue;
+                std::string n = m[1];
+                if (line.find("*EXTRA") != std::string::npos) continue;
+                std::replace(n.begin(), n.end(), '\\', '/');
+                out.insert(n);
+            }
+        }
+        return out;
+    }
+};
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(UpdateCopyJob, TheDiskCopyLeavesARecordOfWhatItCopied) {
+    use_machine("default");
+    // A record of an earlier copy onto disk 3 as it is now, under another name: it goes.
+    const Inventory listed = list();
+    const Disk* raw = find_disk(listed, 3);
+    ASSERT_NE(raw, nullptr);
+    nlohmann::json old_target = {{"guid", raw->guid}, {"signature", raw->signature},
+                                 {"serial", raw->serial}, {"unique_id", raw->unique_id},
+                                 {"location", raw->unique_id.empty() ? raw->location : ""},
+                                 {"size", raw->size}};
+    write(records_dir() / "older-copy.json", nlohmann::json{{"version", 1}, {"target", old_target}}.dump());
+    write(records_dir() / "not-a-record.json", "{ whatever");
+    copy_disk();
+
+    ASSERT_TRUE(fs::exists(records_dir() / "not-a-record.json"));
+    fs::remove(records_dir() / "not-a-record.json");
+    const std::vector<fs::path> files = record_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex("[0-9a-f]{32}\\.json")));
+    const std::string text = read_file(files[0]);
+    EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");  // no byte order mark
+    const nlohmann::json r = nlohmann::json::parse(text);
+    EXPECT_EQ(r["version"], 1);
+    EXPECT_TRUE(std::regex_match(r["date"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    EXPECT_EQ(r["complete"], true);
+    EXPECT_EQ(r["bootable"], true);
+    EXPECT_EQ(r["snapshot"], true);
+
+    // Identities as the listing gives them after the copy.
+    const Inventory after = list();
+    const Disk* src = find_disk(after, 0);
+    const Disk* tgt = find_disk(after, 3);
+    ASSERT_TRUE(src && tgt);
+    for (const auto& [key, disk] : {std::pair{"source", src}, std::pair{"target", tgt}}) {
+        const DiskIdentity id = disk_identity(*disk);
+        EXPECT_EQ(r[key]["guid"], id.guid) << key;
+        EXPECT_EQ(r[key]["signature"], id.signature) << key;
+        EXPECT_EQ(r[key]["serial"], id.serial) << key;
+        EXPECT_EQ(r[key]["unique_id"], id.unique_id) << key;
+        EXPECT_EQ(r[key]["location"], id.location) << key;
+        EXPECT_EQ(r[key]["size"], id.size) << key;
+    }
+    EXPECT_NE(r["target"]["guid"], "");  // the new disk's GPT, not the RAW disk's nothing
+    // EFI, Windows and recovery were filled file by file; the reserved partition was not.
+    const nlohmann::json pairs = r["pairs"];
+    ASSERT_EQ(pairs.size(), 3u) << text;
+    const char* roles[] = {"efi", "data", "recovery"};
+    const char* systems[] = {"FAT32", "NTFS", "NTFS"};
+    const std::uint32_t numbers[] = {1, 3, 4};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pairs[i]["role"], roles[i]);
+        EXPECT_EQ(pairs[i]["fs"], systems[i]);
+        for (const auto& [key, disk] : {std::pair{"source", src}, std::pair{"target", tgt}}) {
+            const nlohmann::json& side = pairs[i][key];
+            EXPECT_EQ(side["number"], numbers[i]);
+            const Partition* p = find_partition(*disk, numbers[i]);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(side["guid"], p->guid);
+            EXPECT_EQ(side["offset"], p->offset);
+            EXPECT_EQ(side["size"], p->size);
+        }
+    }
+}
+
+TEST_F(UpdateCopyJob, OnlyWhatChangedIsCopiedAndWhatIsGoneIsRemoved) {
+    use_machine("default");
+    copy_disk();
+    const nlohmann::json before = only_record();
+    const std::size_t bcdboot_runs = state()["records"]["bcdboot"].size();
+
+    const fs::path c = volume_dir(0, 3);
+    const fs::path copy = volume_dir(3, 3);
+    write(c / "Users/alex/Documents/new.txt", "new\n");                  // added
+    write(c / "Users/alex/Documents/notes.txt", "Shopping: tea.\n");     // changed
+    fs::remove(c / "Windows/System32/Shell32.dll");                      // deleted
+    fs::rename(c / "Windows/Boot/PCAT", c / "Windows/Boot/PCAT-old");     // folder renamed
+    fs::remove(c / "Users/alex/Desktop");                                // empty folder deleted
+    write(c / "Users/alex/Music/song.mp3", "la la\n");                   // new folder
+    // The target's own bookkeeping is not the source's to replace or remove.
+    write(copy / "System Volume Information/target.log", "mine\n");
+    write(copy / "pagefile.sys", "target paging\n");
+
+    const JobRun job = run(update_copy_title(0, 3), update_copy_body(request_from(before)));
+    ASSERT_TRUE(job.finished.success) << job.transcript();
+    EXPECT_TRUE(job.lines(EntryKind::Warning).empty()) << job.transcript();
+
+    EXPECT_EQ(tree(copy), tree(c));
+    EXPECT_EQ(read_file(copy / "System Volume Information/target.log"), "mine\n");
+    EXPECT_EQ(read_file(copy / "pagefile.sys"), "target paging\n");
+    EXPECT_FALSE(fs::exists(copy / "Windows/Boot/PCAT"));
+
+    // robocopy copied the changed files and nothing else. The EFI partition's boot files were
+    // rewritten on the copy by bcdboot, so they differ from the source's and come again (and
+    // bcdboot then writes them once more).
+    const std::multiset<std::string> copied = copied_names();
+    std::multiset<std::string> windows;
+    for (const std::string& n : copied) {
+        if (n.rfind("EFI/", 0) != 0) windows.insert(n);
+    }
+    const std::string record_name = "Users/alex/AppData/Local/Quillmoor/Copies/" +
+                                    record_files()[0].filename().string();
+    EXPECT_EQ(windows, (std::multiset<std::string>{"Users/alex/Documents/new.txt",
+                                                   "Users/alex/Documents/notes.txt",
+                                                   "Windows/Boot/PCAT-old/bootmgr",
+                                                   "Users/alex/Music/song.mp3", record_name}))
+        << job.transcript();
+    const std::size_t efi = copied.size() - windows.size();
+    EXPECT_LE(efi, 3u);
+    // Removed: Shell32.dll, the PCAT folder and the Desktop folder.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(job.finished.message, m,
+                                 std::regex(R"(Disk 3 was updated from disk 0: (\d+) files changed \(\d+ (B|KB)\), 3 removed\.)")))
+        << job.finished.message;
+    EXPECT_EQ(std::stoul(m[1]), copied.size());
+    const std::vector<float> p = job.progress();
+    ASSERT_FALSE(p.empty());
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << job.transcript();
+    EXPECT_FLOAT_EQ(p.back(), 1.0f);
+
+    // The boot files were written again, and the record carries the update's date.
+    const nlohmann::json s = state();
+    EXPECT_EQ(s["records"]["bcdboot"].size(), bcdboot_runs + 1);
+    EXPECT_NE(read_file(volume_dir(3, 1) / "EFI/Microsoft/Boot/BCD").find("firmware=UEFI"), std::string::npos);
+    const nlohmann::json after = only_record();
+    EXPECT_GT(after["date"].get<std::string>(), before["date"].get<std::string>());
+    EXPECT_EQ(after["pairs"], before["pairs"]);
+    EXPECT_EQ(after["complete"], true);
+    // No letters, links or snapshots are left behind.
+    EXPECT_TRUE(s["shadow_copies"].empty());
+    EXPECT_EQ(disk_of(s, 3)["partitions"][0]["DriveLetter"], "");
+    EXPECT_EQ(disk_of(s, 3)["partitions"][3]["DriveLetter"], "");
+
+    // A second update right away finds nothing to do on the Windows partition.
+    const JobRun again = run(update_copy_title(0, 3), update_copy_body(request_from(after)));
+    ASSERT_TRUE(again.finished.success) << again.transcript();
+    EXPECT_TRUE(std::regex_match(again.finished.message,
+                                 std::regex(R"(Disk 3 was updated from disk 0: \d+ files? changed \(\d+ (B|KB)\), 0 removed\.)")))
+        << again.finished.message;
+}
+
+// A file robocopy could not copy (Windows held it open) leaves the update incomplete: the job
+// still ends, says so, and the record no longer calls the copy complete.
+TEST_F(UpdateCopyJob, AFileLeftBehindMakesTheRecordIncomplete) {
+    use_machine("default");
+    copy_disk();
+    const nlohmann::json before = only_record();
+    write(volume_dir(0, 3) / "Users/alex/Documents/notes.txt", "Shopping: tea.\n");
+    fault({"robocopy-exit", "8"});
+
+    const JobRun job = run(update_copy_title(0, 3), update_copy_body(request_from(before)));
+    ASSERT_TRUE(job.finished.success) << job.transcript();
+    EXPECT_NE(job.finished.message.find(", but some files could not be copied. The log file lists them: "),
+              std::string::npos)
+        << job.finished.message;
+    EXPECT_FALSE(job.log_files().empty());
+    const nlohmann::json after = only_record();
+    EXPECT_EQ(after["complete"], false);
+    EXPECT_EQ(before["complete"], true);
+}
+
+struct Refusal {
+    const char* name;
+    const char* change;   // a job body that changes the machine after the copy
+    const char* message;  // how the update refuses
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class UpdateRefusal : public UpdateCopyJob, public ::testing::WithParamInterface<Refusal> {};
+
+// Whatever happened to the copy since it was made, an update that no longer fits it changes
+// nothing at all.
+TEST_P(UpdateRefusal, NothingChanges) {
+    use_machine("default");
+    copy_disk();
+    const nlohmann::json record = only_record();
+    const JobRun change = run("change", GetParam().change);
+    ASSERT_TRUE(change.finished.success) << change.transcript();
+    const std::string state_before = read_file(machine_ / "state.json");
+    // Every file of every volume of the machine, the copy's and the source's.
+    const std::map<std::string, std::string> files_before = tree(machine_ / "volumes");
+
+    const JobRun job = run(update_copy_title(0, 3), update_copy_body(request_from(record)));
+    EXPECT_EQ(job.finished, (Finished{false, GetParam().message})) << job.transcript();
+    EXPECT_EQ(read_file(machine_ / "state.json"), state_before);
+    EXPECT_EQ(tree(machine_ / "volumes"), files_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateCopyJob, UpdateRefusal,
+    ::testing::Values(
+        Refusal{"TargetPartitionDeleted", "Remove-Partition -DiskNumber 3 -PartitionNumber 4 -Confirm:$false",
+                "Partition 4 on disk 3 is no longer the partition you chose. Refresh the list and try again."},
+        Refusal{"TargetPartitionResized",
+                "Resize-Partition -DiskNumber 3 -PartitionNumber 3 -Size 300GB -Confirm:$false",
+                "Partition 3 on disk 3 is no longer the partition you chose. Refresh the list and try again."},
+        Refusal{"TargetFormattedAnew",
+                "Get-Partition -DiskNumber 3 -PartitionNumber 4 | Format-Volume -FileSystem exFAT -Force -Confirm:$false | Out-Null",
+                "Partition 4 of disk 3 now has exFAT instead of NTFS. Nothing was changed. Copy the disk again with Copy a disk."},
+        Refusal{"TargetErasedAndInitialised",
+                "Clear-Disk -Number 3 -RemoveData -RemoveOEM -Confirm:$false; Initialize-Disk -Number 3 -PartitionStyle GPT -Confirm:$false",
+                "Disk 3 is no longer the disk you chose. Refresh the list and try again."}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qm
