@@ -6,6 +6,7 @@
 #include "backend/elevation.h"
 #include "backend/inventory/list_disks.h"
 #include "backend/inventory/windows_check_run.h"
+#include "backend/schedule_state_run.h"
 #include "backend/script_runner.h"
 #include "backend/size_query_run.h"
 
@@ -30,6 +31,13 @@ Services system_services() {
     s.start_windows_check = [] {
         auto [sender, receiver] = make_channel<WindowsCheck>();
         std::thread([sender = std::move(sender)] { sender.send(run_windows_check()); }).detach();
+        return std::move(receiver);
+    };
+    s.start_schedule_query = [](const DiskIdentity& source, const DiskIdentity& target) {
+        auto [sender, receiver] = make_channel<Result<ScheduleState>>();
+        std::thread([sender = std::move(sender), source, target] {
+            sender.send(query_schedule_state(source, target));
+        }).detach();
         return std::move(receiver);
     };
     s.start_operation = [](std::optional<OperationState>& operation, ActivityLog& log,

@@ -13,6 +13,7 @@
 #include "backend/windows_check.h"
 #include "common/result.h"
 #include "engine/size_query.h"
+#include "pages/copy_disk_schedule.h"
 #include "model/copy_record.h"
 #include "model/disk.h"
 
@@ -31,6 +32,9 @@ struct Services {
         start_size_query;
     // Starts "Check this PC" (a listing and the check script); its report arrives on the receiver.
     std::function<WindowsCheckReceiver()> start_windows_check;
+    // Starts reading a copy's scheduled update (task and record); the single answer arrives on
+    // the receiver.
+    StartScheduleQuery start_schedule_query;
     std::function<bool(std::optional<OperationState>&, ActivityLog&, const std::string& title,
                        const std::string& body)>
         start_operation;

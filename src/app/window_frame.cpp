@@ -80,7 +80,9 @@ void draw_current_page(AppState& state) {
         case Page::About:
             draw_about_page(context, state.about_check, state.services.start_windows_check);
             break;
-        case Page::CopyDisk: draw_copy_disk_page(context, state.copy_disk); break;
+        case Page::CopyDisk:
+            draw_copy_disk_page(context, state.copy_disk, state.services.start_schedule_query);
+            break;
         case Page::CopyPartition: draw_copy_partition_page(context, state.copy_partition); break;
         case Page::MakeBootable: draw_make_bootable_page(context, state.make_bootable); break;
         case Page::ManageDisks:

@@ -7,6 +7,7 @@
 #include "engine/partition_copy.h"
 #include "engine/partition_choices.h"
 #include "engine/partition_ops.h"
+#include "engine/schedule_copy.h"
 #include "engine/update_copy.h"
 
 namespace qm {
@@ -152,6 +153,20 @@ std::vector<JobKindSample> make_samples() {
     // What a cancelled job left behind: its record names a letter, a link and a shadow copy.
     out.push_back({"Tidy up after a stopped operation",
                    leftovers_body("C:\\Users\\alex\\AppData\\Local\\Temp\\Quillmoor\\job-1.undo")});
+
+    ScheduleCopyRequest schedule;
+    schedule.source_disk = 0;
+    schedule.target_disk = 3;
+    schedule.source = disk_seen(0);
+    schedule.target = disk_seen(3);
+    schedule.target.unique_id = "\\\\?\\usbstor#disk&ven_sim&prod_stick#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}";
+    schedule.program_folder = "C:\\Users\\alex\\AppData\\Local\\Programs\\Quillmoor";
+    out.push_back({"Keep a copy up to date", schedule_copy_body(schedule)});
+    schedule.every = CopySchedule::Weekly;
+    schedule.weekday = 6;
+    out.push_back({"Keep a copy up to date", schedule_copy_body(schedule)});
+    out.push_back({"Stop keeping a copy up to date",
+                   unschedule_copy_body(0, 3, schedule.source, schedule.target)});
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "pages/copy_disk_choices.h"
 #include "pages/copy_disk_plan_edits.h"
 #include "pages/copy_disk_plan_view.h"
+#include "pages/copy_disk_schedule_card.h"
 #include "pages/copy_disk_update_view.h"
 #include "pages/copy_disk_view.h"
 #include "pages/header_only_page.h"
@@ -301,7 +302,8 @@ void draw_start_row(PageContext& context, CopyDiskState& state, const Disk* sour
 
 }  // namespace
 
-void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
+void draw_copy_disk_page(PageContext& context, CopyDiskState& state,
+                         const StartScheduleQuery& start_schedule_query) {
     const PageTitle title = page_title(Page::CopyDisk);
     page_header(title.title, title.subtitle);
     if (!context.inventory) {
@@ -368,6 +370,7 @@ void draw_copy_disk_page(PageContext& context, CopyDiskState& state) {
     draw_options_step(state, *target, update);
     space(12);
     draw_start_row(context, state, source, *target, check, match);
+    if (source) draw_copy_schedule_card(context, state.schedule, *source, *target, start_schedule_query);
 }
 
 }  // namespace qm

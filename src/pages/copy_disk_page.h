@@ -6,6 +6,7 @@
 
 namespace qm {
 
-void draw_copy_disk_page(PageContext& context, CopyDiskState& state);
+void draw_copy_disk_page(PageContext& context, CopyDiskState& state,
+                         const StartScheduleQuery& start_schedule_query = {});
 
 }  // namespace qm

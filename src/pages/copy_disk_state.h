@@ -8,6 +8,7 @@
 
 #include "engine/layout_plan.h"
 #include "model/choice.h"
+#include "pages/copy_disk_schedule.h"
 
 namespace qm {
 
@@ -52,6 +53,9 @@ struct CopyDiskState {
     PlanPins plan_pins;
     std::optional<CopyPlanKey> pins_made_for;
     std::optional<std::string> plan_note;
+
+    // "Keep this copy up to date", for the chosen pair once a copy of it has finished.
+    CopyScheduleCard schedule;
 };
 
 }  // namespace qm

@@ -1,0 +1,12 @@
+#include "backend/schedule_state_run.h"
+
+#include "backend/script_runner.h"
+
+namespace qm {
+
+Result<ScheduleState> query_schedule_state(const DiskIdentity& source, const DiskIdentity& target) {
+    return read_schedule_state_reply(
+        run_script_capture(schedule_state_command(source, target, log_folder())));
+}
+
+}  // namespace qm
