@@ -2,6 +2,7 @@
 // its exit code and the machine afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,26 @@ protected:
             if (line.find(root_.string()) != std::string::npos) left.push_back(entry.path().filename().string());
         }
         return left;
+    }
+
+    // The folder that holds the files of a partition's volume on the simulated machine.
+    fs::path volume_folder(int disk, int partition) const {
+        std::ifstream in(root_ / "machine" / "state.json");
+        const nlohmann::json state = nlohmann::json::parse(in);
+        for (const nlohmann::json& d : state["disks"]) {
+            if (d["Number"].get<int>() != disk) continue;
+            // Partition numbers follow the offsets.
+            std::vector<nlohmann::json> parts(d["partitions"].begin(), d["partitions"].end());
+            std::sort(parts.begin(), parts.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+                return a["Offset"].get<std::uint64_t>() < b["Offset"].get<std::uint64_t>();
+            });
+            const std::size_t i = static_cast<std::size_t>(partition - 1);
+            if (i < parts.size() && parts[i]["volume"].is_object()) {
+                return root_ / "machine" / parts[i]["volume"]["dir"].get<std::string>();
+            }
+        }
+        ADD_FAILURE() << "no partition " << partition << " on disk " << disk;
+        return root_ / "none";
     }
 
     fs::path root_;
@@ -136,13 +157,20 @@ TEST_F(CliOnMachine, CopyDiskErasesOnlyTheDiskEraseNames) {
     EXPECT_EQ(target.partitions[2].label, "Data");
     EXPECT_EQ(used_bytes(target.partitions[2]), used_bytes(after.disks[1].partitions[1]));
 
-    // The copy left its record: a scheduled task brings it up to date, naming both disks by id.
-    const CliRun updated = cli({"update-copy", "--source-id", disk_id(after.disks[1]),
-                                "--target-id", disk_id(target)});
+    // The copy left its record: a scheduled task brings it up to date, naming both disks by id,
+    // even after Windows numbered the disks anew (source and target swap numbers here).
+    const std::string source_id = disk_id(after.disks[1]);
+    const std::string target_id = disk_id(target);
+    std::ofstream(volume_folder(1, 2) / "added after the copy.txt") << "new";
+    Result<ToolOutput> renumbered =
+        start_hidden_tool(SIM_DIR + "/fault", {(root_ / "machine").string(), "renumber", "1:3", "3:1"});
+    ASSERT_TRUE(renumbered.ok() && renumbered->exit_code == 0);
+    const CliRun updated = cli({"update-copy", "--source-id", source_id, "--target-id", target_id});
     ASSERT_EQ(updated.exit_code, CLI_DONE) << updated.out << updated.err;
-    EXPECT_NE(updated.out.find(" Updating disk 3 from disk 1: Disk 3 was updated from disk 1: "),
+    EXPECT_NE(updated.out.find(" Updating disk 1 from disk 3: Disk 1 was updated from disk 3: "),
               std::string::npos)
         << updated.out;
+    EXPECT_TRUE(fs::exists(volume_folder(1, 3) / "added after the copy.txt"));
 }
 
 TEST_F(CliOnMachine, CtrlCCancelsTheJobAndEndsItsProcesses) {
