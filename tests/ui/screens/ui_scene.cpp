@@ -16,6 +16,7 @@
 //   ui_scene copy-update         disk 3 holding a copy of disk 0: the update offered (update_scene.h)
 //   ui_scene copy-update-refused the same with the copy's C: shrunk since: only Start over
 //   ui_scene confirm-update      the same, Start the update clicked: its confirmation
+//   ui_scene copy-schedule       the same with a weekly update scheduled: the card at the end
 //   ui_scene partition_error --page partition --screenshot <file>
 //                     both partitions chosen, D: too large for the stick; page scrolled to Start
 //   ui_scene partition_ready --page partition --screenshot <file>
@@ -306,6 +307,9 @@ int main(int argc, char** argv) {
                     state.copy_disk, copy_record_match(state.copy_disk, *state.inventory, state.copy_records),
                     *source, *target);
             }
+        } else if (scene == "copy-schedule") {
+            if (!staged) staged = qm::scene::stage_scheduled_update(state);
+            if (staged) scroll_page_to_end();
         } else if (scene == "copy-update" || scene == "copy-update-refused") {
             if (!staged) staged = qm::scene::stage_update_offer(state, scene == "copy-update-refused");
             if (staged) scroll_page_to_end();

@@ -64,4 +64,27 @@ bool stage_update_offer(AppState& state, bool refused) {
     return true;
 }
 
+bool stage_scheduled_update(AppState& state) {
+    if (!stage_update_offer(state, false)) return false;
+    const Disk* source = find_disk(*state.inventory, 0);
+    const Disk* target = find_disk(*state.inventory, 3);
+    CopyScheduleCard& card = state.copy_disk.schedule;
+    set_schedule_pair(card, SchedulePair{source->number, target->number, disk_identity(*source),
+                                         disk_identity(*target)});
+    ScheduleState known;
+    known.registered = true;
+    known.every = CopySchedule::Weekly;
+    known.hour = 3;
+    known.weekday = 0;
+    known.next_run = "2026-12-20 03:00";
+    known.last_run = "2026-12-13 03:00";
+    known.last_result = 0;
+    known.record_date = "2026-12-13T02:11:40Z";
+    known.record_complete = true;
+    known.log_file = "C:\\Users\\Public\\AppData\\Local\\Temp\\Quillmoor\\copy-20261213-030012.log";
+    take_schedule_answer(card, known);
+    card.stale = false;  // the answer above stands: no query of the machine
+    return true;
+}
+
 }  // namespace qm::scene

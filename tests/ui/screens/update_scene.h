@@ -10,4 +10,8 @@ namespace qm::scene {
 // Once, when disks 0 and 3 are listed; true when it staged the scene.
 bool stage_update_offer(AppState& state, bool refused);
 
+// The same copy with a weekly update scheduled for it, its last run done and its next one due,
+// as the page's "Keep this copy up to date" card shows them.
+bool stage_scheduled_update(AppState& state);
+
 }  // namespace qm::scene
