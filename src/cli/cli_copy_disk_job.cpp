@@ -29,8 +29,7 @@ std::string plan_text(const CopyDiskState& state, const Disk& source, const Disk
 
 }  // namespace
 
-CliPrepared prepare_copy_disk(const CliCommand& c, const Inventory& inventory,
-                              const std::optional<std::string>& plan_file_text) {
+std::variant<CopyDisks, CliRefusal> find_copy_disks(const CliCommand& c, const Inventory& inventory) {
     auto source_found = find_named_disk(inventory, c.source, "source");
     if (auto* message = std::get_if<std::string>(&source_found)) return refuse(*message);
     auto target_found = find_named_disk(inventory, c.target, "target");
@@ -40,6 +39,15 @@ CliPrepared prepare_copy_disk(const CliCommand& c, const Inventory& inventory,
     // What makes the window dim a tile makes the disk one the command cannot take.
     if (auto reason = source_rule(source)) return refuse(about_disk(source, *reason));
     if (auto reason = target_rule(target, source.number)) return refuse(about_disk(target, *reason));
+    return CopyDisks{&source, &target};
+}
+
+CliPrepared prepare_copy_disk(const CliCommand& c, const Inventory& inventory,
+                              const std::optional<std::string>& plan_file_text) {
+    const auto found = find_copy_disks(c, inventory);
+    if (const auto* refusal = std::get_if<CliRefusal>(&found)) return *refusal;
+    const Disk& source = *std::get<CopyDisks>(found).source;
+    const Disk& target = *std::get<CopyDisks>(found).target;
 
     CopyDiskState state;
     choose_source(state, source);

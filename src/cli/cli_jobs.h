@@ -41,6 +41,13 @@ std::optional<std::string> erase_refusal(const std::optional<std::uint32_t>& era
                                          std::uint32_t target, const std::string& consequence);
 
 // The verbs one by one, and what they share.
+// copy-disk's and update-copy's two disks, found by number or id, and neither one that the
+// Copy-a-disk page would dim.
+struct CopyDisks {
+    const Disk* source = nullptr;
+    const Disk* target = nullptr;
+};
+std::variant<CopyDisks, CliRefusal> find_copy_disks(const CliCommand& command, const Inventory& inventory);
 CliPrepared prepare_copy_disk(const CliCommand& command, const Inventory& inventory,
                               const std::optional<std::string>& plan_text);
 CliPrepared prepare_update_copy(const CliCommand& command, const Inventory& inventory,

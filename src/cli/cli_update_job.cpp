@@ -17,14 +17,10 @@ std::string no_copy_to_update_text(std::uint32_t source, std::uint32_t target) {
 
 CliPrepared prepare_update_copy(const CliCommand& c, const Inventory& inventory,
                                 const std::vector<CopyRecord>& records) {
-    auto source_found = find_named_disk(inventory, c.source, "source");
-    if (auto* message = std::get_if<std::string>(&source_found)) return refuse(*message);
-    auto target_found = find_named_disk(inventory, c.target, "target");
-    if (auto* message = std::get_if<std::string>(&target_found)) return refuse(*message);
-    const Disk& source = *std::get<const Disk*>(source_found);
-    const Disk& target = *std::get<const Disk*>(target_found);
-    if (auto reason = source_rule(source)) return refuse(about_disk(source, *reason));
-    if (auto reason = target_rule(target, source.number)) return refuse(about_disk(target, *reason));
+    const auto found = find_copy_disks(c, inventory);
+    if (const auto* refusal = std::get_if<CliRefusal>(&found)) return *refusal;
+    const Disk& source = *std::get<CopyDisks>(found).source;
+    const Disk& target = *std::get<CopyDisks>(found).target;
 
     CopyDiskState state;
     choose_source(state, source);

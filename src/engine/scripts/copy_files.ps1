@@ -101,21 +101,27 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         Close-Snapshot $snapshot
     }
     SubProg 1
-    # robocopy's exit code is a bit map: 16 is a fatal error (nothing, or almost nothing, was
-    # copied), 8 means some files or folders could not be copied.
-    if ($code -band 16) {
-        Say 'LOGFILE' $log
-        throw "The files could not be copied (robocopy code $code). The log file says why: $log"
+    Show-CopyOutcome $code $log $check $checkError 'File copy finished'
+}
+
+# What a robocopy run and its check come to, in the Activity. robocopy's exit code is a bit map:
+# 16 is a fatal error (nothing, or almost nothing, was copied), 8 means some files or folders
+# could not be copied; 1, 2 and 4 (copied, extras, mismatches) are what a copy or mirror does.
+# $Finished: the line for a run without failures, before " (robocopy code N).".
+function Show-CopyOutcome([int]$Code, [string]$Log, $Check, $CheckError, [string]$Finished) {
+    if ($Code -band 16) {
+        Say 'LOGFILE' $Log
+        throw "The files could not be copied (robocopy code $Code). The log file says why: $Log"
     }
-    if ($code -band 8) {
-        Warn "Some file objects could not be copied (robocopy code $code). The log file lists them."
-        Say 'LOGFILE' $log
+    if ($Code -band 8) {
+        Warn "Some file objects could not be copied (robocopy code $Code). The log file lists them."
+        Say 'LOGFILE' $Log
         # The job goes on, but its closing message must not read as a complete copy.
-        $script:IncompleteCopyLog = $log
+        $script:IncompleteCopyLog = $Log
     } else {
-        Log "File copy finished (robocopy code $code)."
+        Log "$Finished (robocopy code $Code)."
     }
     # After the copy's own report, so that a failed check never hides what the copy said.
-    if ($null -ne $check) { Show-CopyCheck $check }
-    elseif ($null -ne $checkError) { Warn "The copy could not be verified: $checkError" }
+    if ($null -ne $Check) { Show-CopyCheck $Check }
+    elseif ($null -ne $CheckError) { Warn "The copy could not be verified: $CheckError" }
 }

@@ -217,28 +217,11 @@ function Sync-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         Close-Snapshot $snapshot
     }
     SubProg 1
-    # robocopy's exit code is a bit map: 16 is a fatal error, 8 means some files or folders could
-    # not be copied; 1, 2 and 4 (copied, extras, mismatches) are what a mirror is expected to do.
-    if ($code -band 16) {
-        Say 'LOGFILE' $log
-        throw "The files could not be copied (robocopy code $code). The log file says why: $log"
-    }
-    if ($code -band 8) {
-        Warn "Some file objects could not be copied (robocopy code $code). The log file lists them."
-        Say 'LOGFILE' $log
-        $script:IncompleteCopyLog = $log
-    } else {
-        Log "File update finished (robocopy code $code)."
-    }
-    if ($null -ne $check) {
-        Show-CopyCheck $check
-        if ($check.Extra -gt 0) {
-            Warn ('Verification: ' + $check.Extra.ToString('N0', [System.Globalization.CultureInfo]::InvariantCulture) + ' files or folders that the source no longer has are still on the target. The log file names them: ' + $check.Log)
-            Say 'LOGFILE' $check.Log
-            if ($null -eq $script:IncompleteCopyLog) { $script:IncompleteCopyLog = $check.Log }
-        }
-    } elseif ($null -ne $checkError) {
-        Warn "The copy could not be verified: $checkError"
+    Show-CopyOutcome $code $log $check $checkError 'File update finished'
+    if ($null -ne $check -and $check.Extra -gt 0) {
+        Warn ('Verification: ' + $check.Extra.ToString('N0', [System.Globalization.CultureInfo]::InvariantCulture) + ' files or folders that the source no longer has are still on the target. The log file names them: ' + $check.Log)
+        Say 'LOGFILE' $check.Log
+        if ($null -eq $script:IncompleteCopyLog) { $script:IncompleteCopyLog = $check.Log }
     }
     $summary = $null
     if (Test-Path -LiteralPath $log) { $summary = Read-CopySummary ([System.IO.File]::ReadAllText($log)) }
