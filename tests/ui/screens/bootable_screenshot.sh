@@ -10,7 +10,7 @@ trap 'rm -rf "$machine"' EXIT
 rm -f "$out"
 run=("$sim/with-machine" "$machine" "$@" --size 1240x1100 --screenshot "$out")
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1600x1200x24" "${run[@]}"
+  xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "${run[@]}"
 else
   "${run[@]}"
 fi

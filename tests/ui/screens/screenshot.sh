@@ -11,7 +11,7 @@ trap 'rm -rf "$machine"' EXIT
 rm -f "$out"
 run=("$sim/with-machine" "$machine" "$@" --screenshot "$out")
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" "${run[@]}"
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" "${run[@]}"
 else
   "${run[@]}"
 fi

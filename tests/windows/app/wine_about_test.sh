@@ -12,7 +12,7 @@ rm -f "$out"
 # virtual display.)
 win_out="Z:$(realpath -m "$out" | tr '/' '\\')"
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$wine_run" "$app" --page about --size 1000x700 --screenshot "$win_out"
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" "$wine_run" "$app" --page about --size 1000x700 --screenshot "$win_out"
 else
   "$wine_run" "$app" --page about --size 1000x700 --screenshot "$win_out"
 fi
