@@ -88,14 +88,10 @@ function Copy-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         }
         $code = (Complete-NativeTool $tool).ExitCode
         # The check reads the same source as the copy, the snapshot too, so it runs before the
-        # snapshot goes. A copy that failed outright has nothing to check.
-        if (-not ($code -band 16)) {
-            try {
-                $check = Test-CopiedFiles $from ($Dst + '\') $skip ($log -replace '\.log$', '-verify.log') ($mode -ne '/COPYALL')
-            } catch {
-                $checkError = "$($_.Exception.Message)"
-            }
-        }
+        # snapshot goes.
+        $verified = Invoke-CopyCheck $code $from $Dst $skip $log $mode
+        $check = $verified.Check
+        $checkError = $verified.Error
     } finally {
         # The link and the shadow copy go whether robocopy ran or not.
         Close-Snapshot $snapshot

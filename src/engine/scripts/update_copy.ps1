@@ -206,13 +206,9 @@ function Sync-Files([string]$Src, [string]$Dst, [bool]$Snap) {
         $code = (Complete-NativeTool $tool).ExitCode
         # The check reads the same source as the mirror, the snapshot too, so it runs before the
         # snapshot goes. It looks for files still to copy and for extras still on the target.
-        if (-not ($code -band 16)) {
-            try {
-                $check = Test-CopiedFiles $from ($Dst + '\') $skip ($log -replace '\.log$', '-verify.log') ($mode -ne '/COPYALL') $true
-            } catch {
-                $checkError = "$($_.Exception.Message)"
-            }
-        }
+        $verified = Invoke-CopyCheck $code $from $Dst $skip $log $mode $true
+        $check = $verified.Check
+        $checkError = $verified.Error
     } finally {
         Close-Snapshot $snapshot
     }

@@ -77,3 +77,17 @@ function Show-CopyCheck($Check) {
     Say 'LOGFILE' $Check.Log
     if ($null -eq $script:IncompleteCopyLog) { $script:IncompleteCopyLog = $Check.Log }
 }
+
+# The check after a copy or a mirror, run while its source (a snapshot too) is still there:
+# Check, the result of Test-CopiedFiles, or Error, why the check itself could not run. A run that
+# failed outright (robocopy code 16) has nothing to check.
+function Invoke-CopyCheck([int]$Code, [string]$From, [string]$Dst, [string[]]$Skip, [string]$Log, [string]$Mode, [bool]$Extras = $false) {
+    $result = @{ Check = $null; Error = $null }
+    if ($Code -band 16) { return $result }
+    try {
+        $result.Check = Test-CopiedFiles $From ($Dst + '\') $Skip ($Log -replace '\.log$', '-verify.log') ($Mode -ne '/COPYALL') $Extras
+    } catch {
+        $result.Error = "$($_.Exception.Message)"
+    }
+    $result
+}
